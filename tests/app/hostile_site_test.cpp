@@ -1,0 +1,280 @@
+// The whole program against a site that misbehaves in every way we know of.
+// One table of cases, one runner. Each case must leave the program responsive
+// (no interface-thread stall over 200 ms), show the failure the way a failed
+// load or preview shows it, stay within its memory budget and end promptly.
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "moxilo/app/main_window.h"
+#include "moxilo/app/program.h"
+#include "moxilo/gui_test/wait.h"
+#include "moxilo/loopback/http_test_server.h"
+#include "widgets/catalogue_list.h"
+#include "widgets/period_timer.h"
+#include "widgets/picture_box.h"
+#include "widgets/progress_meter.h"
+
+namespace moxilo::app {
+namespace {
+
+using namespace std::chrono_literals;
+using loopback::HttpTestServer;
+using loopback::Reply;
+
+constexpr auto kMaxStall = 200ms;
+constexpr long kMemoryBudgetKiB = 300L * 1024;
+
+std::string listingItem(const std::string& id, const std::string& title) {
+    return "<li><a href=\"make.aspx?id=" + id + "\"><div class=\"image\"><img alt=\"" + title +
+           "\" src=\"x.jpg\" /></div></a></li>\r\n";
+}
+
+std::string listingOf(int items) {
+    std::string page = "<html><head><meta charset=\"utf-8\"></head><body><ul>\r\n";
+    for (int i = 0; i < items; ++i) {
+        page += listingItem(std::to_string(1000 + i % 9000), "表情" + std::to_string(i));
+    }
+    return page + "</ul></body></html>";
+}
+
+// A real 16 x 16 JPEG whose frame header then claims 60000 x 60000 pixels.
+std::string jpegClaimingAnEnormousSize() {
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::yellow);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(small);
+    std::string jpeg = buffer.data().toStdString();
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+            for (const std::size_t field : {i + 5, i + 7}) {  // height, then width
+                jpeg[field] = static_cast<char>(60000 >> 8);
+                jpeg[field + 1] = static_cast<char>(60000 & 0xFF);
+            }
+            break;
+        }
+    }
+    return jpeg;
+}
+
+Reply cutShort(std::string body, std::size_t announced, Reply::Ending ending) {
+    Reply reply = Reply::ok(std::move(body));
+    reply.head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n";
+    reply.ending = ending;
+    return reply;
+}
+
+long peakMemoryKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+enum class Action { Load, Preview };
+enum class Outcome {
+    FailureShown,   // the list is empty and the progress bar names the failure
+    EmptyList,      // a page without items: empty list, no failure
+    Rows,           // rows shown (as many as `rows`)
+    StillLoading,   // never finishes within the case; the program must still end at once
+    EmptyPicture,   // the picture box shows nothing
+};
+
+struct HostileCase {
+    const char* name;
+    Action action;
+    std::function<Reply()> listing;  // the listing page's reply
+    std::function<Reply()> picture;  // the picture store's reply
+    Outcome outcome;
+    int rows = 0;
+    bool nobodyListens = false;
+};
+
+const Reply kGoodListing = Reply::ok(listingOf(3));
+const Reply kMade = Reply::ok("<html>made</html>");
+
+std::vector<HostileCase> hostileCases() {
+    return {
+        {"SlowTrickle", Action::Load,
+         [] {
+             Reply reply = cutShort(listingOf(50), 1 << 20, Reply::Ending::stall);
+             reply.tricklePause = 50ms;
+             return reply;
+         },
+         {}, Outcome::StillLoading},
+        {"BodyCutShort", Action::Load,
+         [] { return cutShort(listingOf(10), 1 << 20, Reply::Ending::close); }, {},
+         Outcome::FailureShown},
+        {"Status500WithHtml", Action::Load,
+         [] {
+             return Reply::withStatus("HTTP/1.1 500 Internal Server Error",
+                                      "Content-Type: text/html\r\n", "<html>server error</html>");
+         },
+         {}, Outcome::EmptyList},
+        {"Body200MiB", Action::Load,
+         [] {
+             Reply reply = cutShort({}, std::size_t{200} << 20, Reply::Ending::close);
+             reply.fillerBytes = std::size_t{200} << 20;
+             return reply;
+         },
+         {}, Outcome::FailureShown},
+        {"RedirectLoop", Action::Load,
+         [] { return Reply::withStatus("HTTP/1.1 302 Found", "Location: /face/ListWithImage.aspx?pn=1\r\n", {}); },
+         {}, Outcome::FailureShown},
+        {"RedirectToFile", Action::Load,
+         [] { return Reply::withStatus("HTTP/1.1 302 Found", "Location: file:///etc/passwd\r\n", {}); },
+         {}, Outcome::FailureShown},
+        {"NulAndInvalidBytesInTitles", Action::Load,
+         [] {
+             std::string page = listingItem("101", "ok") + listingItem("102", "\xFF\xFE\x80") +
+                                listingItem("103", std::string("a\0b", 3)) + listingItem("104", "late");
+             return Reply::ok(page);
+         },
+         {}, Outcome::Rows, 2},
+        {"HundredThousandItems", Action::Load, [] { return Reply::ok(listingOf(100'000)); }, {},
+         Outcome::Rows, 100'000},
+        {"ResetMidBody", Action::Load,
+         [] { return cutShort(listingOf(10), 1 << 20, Reply::Ending::reset); }, {},
+         Outcome::FailureShown},
+        {"NobodyListens", Action::Load, [] { return kGoodListing; }, {}, Outcome::FailureShown, 0,
+         true},
+        {"GarbageAsPicture", Action::Preview, [] { return kGoodListing; },
+         [] { return Reply::ok(std::string(5000, '\x5A'), "Content-Type: image/jpeg\r\n"); },
+         Outcome::EmptyPicture},
+        {"JpegClaimingSixtyThousandSquare", Action::Preview, [] { return kGoodListing; },
+         [] { return Reply::ok(jpegClaimingAnEnormousSize(), "Content-Type: image/jpeg\r\n"); },
+         Outcome::EmptyPicture},
+    };
+}
+
+class HostileSiteTest : public ::testing::TestWithParam<HostileCase> {
+protected:
+    HostileSiteTest()
+        : server([this](const std::string& request) {
+              if (request.starts_with("POST ")) {
+                  return kMade;
+              }
+              if (request.find("/face/store/") != std::string::npos && GetParam().picture) {
+                  return GetParam().picture();
+              }
+              return GetParam().listing();
+          }) {
+        // A 10 ms tick on the interface thread: the largest gap is the longest stall.
+        connect();
+    }
+
+    void connect() {
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            if (sinceTick.isValid()) {
+                longestStall = std::max(longestStall, sinceTick.restart());
+            } else {
+                sinceTick.start();
+            }
+        });
+    }
+
+    std::string root() const {
+        return GetParam().nobodyListens
+                   ? "http://127.0.0.1:" + std::to_string(HttpTestServer::unusedPort())
+                   : server.url("");
+    }
+
+    template <typename T>
+    T* control(std::string_view name) const {
+        return program->window()->control<T>(name);
+    }
+
+    bool loadFinished() const {
+        return control<ProgressMeter>(control::progressBar)->position() == 10 &&
+               control<PeriodTimer>(control::progressTimer)->period() == 0;
+    }
+
+    HttpTestServer server;
+    std::optional<Program> program;
+    QTimer ticker;
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+};
+
+TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
+    const HostileCase& hostile = GetParam();
+    program.emplace(catalogue::Site(root()));
+    program->showCentred();
+    ticker.start();
+    auto* list = control<CatalogueList>(control::catalogueList);
+    auto* box = control<PictureBox>(control::pictureBox);
+
+    if (hostile.action == Action::Preview) {
+        QImage previous(8, 8, QImage::Format_RGB32);
+        previous.fill(Qt::red);
+        box->setPicture(previous);
+        list->catalogue().appendRows({{QStringLiteral("123"), QStringLiteral("t")}});
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 1)).center());
+    } else {
+        QTest::mouseClick(control<QPushButton>(control::loadButton), Qt::LeftButton);
+    }
+
+    switch (hostile.outcome) {
+        case Outcome::FailureShown:
+            ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
+            EXPECT_EQ(list->model()->rowCount(), 0);
+            EXPECT_TRUE(control<ProgressMeter>(control::progressBar)->isTextVisible());
+            EXPECT_TRUE(control<ProgressMeter>(control::progressBar)->format().contains(QStringLiteral("读取失败")));
+            break;
+        case Outcome::EmptyList:
+            ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
+            EXPECT_EQ(list->model()->rowCount(), 0);
+            EXPECT_FALSE(control<ProgressMeter>(control::progressBar)->isTextVisible());
+            break;
+        case Outcome::Rows:
+            ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
+            EXPECT_EQ(list->model()->rowCount(), hostile.rows);
+            break;
+        case Outcome::StillLoading:
+            QTest::qWait(2000);
+            EXPECT_FALSE(loadFinished());
+            break;
+        case Outcome::EmptyPicture:
+            EXPECT_TRUE(gui_test::waitUntil([&] { return server.requests().size() >= 2; }));
+            EXPECT_TRUE(gui_test::waitUntil([&] { return box->picture().isNull(); }))
+                << "the previous picture is not kept";
+            QTest::qWait(100);
+            EXPECT_TRUE(box->picture().isNull());
+            break;
+    }
+    QTest::qWait(50);
+    EXPECT_LT(longestStall, kMaxStall.count()) << "longest interface-thread stall, ms";
+    EXPECT_LT(peakMemoryKiB(), kMemoryBudgetKiB);
+
+    QElapsedTimer closing;
+    closing.start();
+    EXPECT_TRUE(program->finish(2s)) << "work still running after the window closed";
+    EXPECT_LT(closing.elapsed(), 2500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileSiteTest, ::testing::ValuesIn(hostileCases()),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+}  // namespace
+}  // namespace moxilo::app
