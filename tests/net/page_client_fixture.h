@@ -6,46 +6,46 @@
 #include <memory>
 #include <string>
 
-#include "moxilo/net/page_client.h"
 #include "moxilo/loopback/http_test_server.h"
+#include "moxilo/net/page_client.h"
 
 namespace moxilo::net {
 
 using loopback::Reply;
 
 class PageClientTest : public testing::Test {
- protected:
-  // Starts the server; every request it receives is answered by `handler`.
-  void serve(loopback::HttpTestServer::Handler handler) {
-    server_ = std::make_unique<loopback::HttpTestServer>(std::move(handler));
-  }
-  void serve(const Reply& reply) {
-    serve([reply](const std::string&) { return reply; });
-  }
+protected:
+    // Starts the server; every request it receives is answered by `handler`.
+    void serve(loopback::HttpTestServer::Handler handler) {
+        server_ = std::make_unique<loopback::HttpTestServer>(std::move(handler));
+    }
+    void serve(const Reply& reply) {
+        serve([reply](const std::string&) { return reply; });
+    }
 
-  // A request for `path` on the server; a short time-out keeps failing tests short.
-  PageRequest requestFor(const std::string& path, int timeoutSeconds = 5) const {
-    PageRequest request;
-    request.url = server_->url(path);
-    request.timeoutSeconds = timeoutSeconds;
-    return request;
-  }
+    // A request for `path` on the server; a short time-out keeps failing tests short.
+    PageRequest requestFor(const std::string& path, int timeoutSeconds = 5) const {
+        PageRequest request;
+        request.url = server_->url(path);
+        request.timeoutSeconds = timeoutSeconds;
+        return request;
+    }
 
-  std::string fetch(const PageRequest& request) { return fetchPage(request, result_); }
+    std::string fetch(const PageRequest& request) { return fetchPage(request, result_); }
 
-  // The exact bytes of the one request the server got.
-  std::string onlyRequest() const {
-    const std::vector<std::string> requests = server_->requests();
-    EXPECT_EQ(requests.size(), 1U);
-    return requests.empty() ? std::string() : requests.front();
-  }
+    // The exact bytes of the one request the server got.
+    std::string onlyRequest() const {
+        const std::vector<std::string> requests = server_->requests();
+        EXPECT_EQ(requests.size(), 1U);
+        return requests.empty() ? std::string() : requests.front();
+    }
 
-  std::string hostLine() const {
-    return "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
-  }
+    std::string hostLine() const {
+        return "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
+    }
 
-  std::unique_ptr<loopback::HttpTestServer> server_;
-  PageResult result_;
+    std::unique_ptr<loopback::HttpTestServer> server_;
+    PageResult result_;
 };
 
 // The six default header lines, in the order they are sent.
