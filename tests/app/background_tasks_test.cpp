@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace moxilo::app {
@@ -74,6 +82,110 @@ TEST(BackgroundTasksTest, TasksStartedAfterAStopRunNormally) {
     std::promise<bool> sawStop;
     tasks.start([&](std::stop_token stop) { sawStop.set_value(stop.stop_requested()); });
     EXPECT_FALSE(sawStop.get_future().get());
+}
+
+// Sets a flag when destroyed, a little late: what a closure holding a
+// download handle does when it goes.
+class SlowToDestroy {
+public:
+    explicit SlowToDestroy(std::atomic<bool>& destroyed) : destroyed_(destroyed) {}
+    SlowToDestroy(const SlowToDestroy&) = delete;
+    SlowToDestroy& operator=(const SlowToDestroy&) = delete;
+    ~SlowToDestroy() {
+        std::this_thread::sleep_for(100ms);
+        destroyed_ = true;
+    }
+
+private:
+    std::atomic<bool>& destroyed_;
+};
+
+TEST(BackgroundTasksTest, ATaskHasEndedOnlyOnceItsClosureIsDestroyed) {
+    std::atomic<bool> destroyed = false;
+    BackgroundTasks tasks;
+    tasks.start([held = std::make_shared<SlowToDestroy>(destroyed)](std::stop_token) {});
+    ASSERT_TRUE(tasks.stopAndWait(5s));
+    EXPECT_TRUE(destroyed) << "what the closure held outlived the wait for the task";
+}
+
+TEST(BackgroundTasksTest, WorkersAreBoundedAndLaterTasksWaitForAFreeOne) {
+    constexpr std::size_t kWorkers = 2;
+    constexpr int kTasks = 6;
+    BackgroundTasks tasks(kWorkers);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    int atOnce = 0;
+    int mostAtOnce = 0;
+    std::atomic<bool> release = false;
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < kTasks; ++i) {
+        EXPECT_TRUE(tasks.start([&](std::stop_token) {
+            {
+                const std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+                mostAtOnce = std::max(mostAtOnce, ++atOnce);
+            }
+            while (!release) {
+                std::this_thread::sleep_for(1ms);
+            }
+            const std::lock_guard lock(mutex);
+            --atOnce;
+            ++ran;
+        }));
+    }
+    EXPECT_EQ(tasks.running(), std::size_t{kTasks}) << "waiting tasks count as running";
+    std::this_thread::sleep_for(50ms);
+    release = true;
+    ASSERT_TRUE(tasks.stopAndWait(5s));
+    EXPECT_EQ(ran, kTasks);
+    EXPECT_LE(mostAtOnce, static_cast<int>(kWorkers));
+    EXPECT_LE(threads.size(), kWorkers);
+}
+
+// Threads cannot be made once the user's thread limit is zero. Root ignores
+// that limit, so the check runs as nobody, in a process of its own.
+int threadRefusalOutcome() {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        return fail("cannot drop root");
+    }
+    rlimit limit{};
+    getrlimit(RLIMIT_NPROC, &limit);
+    const rlimit none{.rlim_cur = 0, .rlim_max = limit.rlim_max};
+    BackgroundTasks tasks;
+    std::atomic<int> ran = 0;
+    setrlimit(RLIMIT_NPROC, &none);
+    if (tasks.start([&](std::stop_token) { ++ran; })) {
+        return fail("a task with no worker to run it was taken");
+    }
+    setrlimit(RLIMIT_NPROC, &limit);
+    std::atomic<bool> release = false;
+    if (!tasks.start([&](std::stop_token) {
+            while (!release) {
+                std::this_thread::sleep_for(1ms);
+            }
+            ++ran;
+        })) {
+        return fail("no worker once threads can be made again");
+    }
+    setrlimit(RLIMIT_NPROC, &none);
+    if (!tasks.start([&](std::stop_token) { ++ran; })) {
+        return fail("a refused thread dropped a task that a busy worker can run");
+    }
+    release = true;
+    if (!tasks.stopAndWait(5s) || ran != 2) {
+        return fail("the waiting task did not run on the existing worker");
+    }
+    return 0;
+}
+
+TEST(BackgroundTasksDeathTest, ARefusedThreadNeverTerminatesTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(threadRefusalOutcome()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
