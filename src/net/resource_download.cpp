@@ -1,5 +1,7 @@
 #include "moxilo/net/resource_download.h"
 
+#include <utility>
+
 #include "page_url.h"
 
 namespace moxilo::net {
@@ -28,17 +30,14 @@ Download ResourceDownloader::download(std::string_view address, std::stop_token 
     if (!url) {
         return {};
     }
-    const std::lock_guard lock(mutex_);
-    if (!easy_) {
-        // Made at the first download, not at start-up: setting up libcurl and TLS
-        // costs time the window should not wait for.
-        easy_ = downloadHandle(timeouts_);
-    }
-    if (!easy_ || !easy_->setUrl(*url) || !easy_->setStopToken(std::move(stop))) {
+    std::optional<CurlEasy> easy = takeHandle();
+    if (!easy || !easy->setUrl(*url) || !easy->setStopToken(std::move(stop))) {
         return {};
     }
     ResponseCollector collector(kMaxTransferBodyBytes);
-    switch (easy_->perform(collector)) {
+    const TransferError outcome = easy->perform(collector);
+    giveBack(std::move(*easy));
+    switch (outcome) {
         case TransferError::none:
             return {.bytes = std::move(collector.body()), .complete = true};
         case TransferError::bodyIncomplete:
@@ -49,6 +48,25 @@ Download ResourceDownloader::download(std::string_view address, std::stop_token 
             return {};
     }
     return {};
+}
+
+std::optional<CurlEasy> ResourceDownloader::takeHandle() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            CurlEasy easy = std::move(idle_.back());
+            idle_.pop_back();
+            return easy;
+        }
+    }
+    return downloadHandle(timeouts_);
+}
+
+void ResourceDownloader::giveBack(CurlEasy easy) {
+    const std::lock_guard lock(mutex_);
+    if (idle_.size() < kMaxIdleHandles) {
+        idle_.push_back(std::move(easy));
+    }
 }
 
 }  // namespace moxilo::net

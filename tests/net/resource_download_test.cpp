@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -155,7 +156,7 @@ TEST_F(ResourceDownloadTest, StopFromAnotherThreadEndsTheDownload) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(20));
 }
 
-TEST_F(ResourceDownloadTest, ThreadsTakeTurns) {
+TEST_F(ResourceDownloadTest, DownloadsFromSeveralThreadsEachGetTheirOwnBytes) {
     serve([](const std::string& request) { return Reply::ok(std::string(100'000, request[5])); });
     std::vector<Download> downloads(4);
     {
@@ -170,6 +171,39 @@ TEST_F(ResourceDownloadTest, ThreadsTakeTurns) {
         EXPECT_TRUE(downloads[i].complete);
         EXPECT_EQ(downloads[i].bytes, std::string(100'000, static_cast<char>('0' + i)));
     }
+}
+
+// A picture that never finishes holds its own handle only: the next download goes
+// out at once, and once the stalled one is stopped, downloads share a connection again.
+TEST_F(ResourceDownloadTest, AStalledDownloadHoldsUpNoOther) {
+    serve([](const std::string& request) {
+        return request.starts_with("GET /stalled ") ? bodyCutAfter(10, 100, Reply::Ending::stall)
+                                                    : Reply::ok("picture");
+    });
+    ResourceDownloader patient;  // the program's own limits: a minute of silence
+    std::stop_source stopStalled;
+    auto stalled = std::async(std::launch::async, [&] {
+        return patient.download(server_->url("/stalled"), stopStalled.get_token());
+    });
+    for (int wait = 0; wait < 1000 && server_->requests().empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    auto next =
+        std::async(std::launch::async, [&] { return patient.download(server_->url("/next")); });
+    const bool nextEnded = next.wait_for(seconds(10)) == std::future_status::ready;
+    EXPECT_EQ(stalled.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+        << "the stalled download was still running";
+    stopStalled.request_stop();
+    EXPECT_TRUE(nextEnded) << "the next download waited for the stalled one";
+    EXPECT_EQ(next.get().bytes, "picture");
+    EXPECT_FALSE(stalled.get().complete);
+
+    const std::size_t connections = server_->connectionsAccepted();
+    for (const char* path : {"/1", "/2", "/3"}) {
+        EXPECT_EQ(patient.download(server_->url(path)).bytes, "picture");
+    }
+    EXPECT_LE(server_->connectionsAccepted(), connections + 1)
+        << "one connection serves downloads one after another";
 }
 
 }  // namespace

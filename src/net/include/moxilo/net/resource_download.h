@@ -1,13 +1,15 @@
 #pragma once
-// Downloads whole resources (the rendered face pictures) over one libcurl handle that
-// lives as long as the downloader, so that one connection to the site serves every
-// download it can.
+// Downloads whole resources (the rendered face pictures). Finished handles are kept
+// for the next download, so one connection to the site serves downloads one after
+// another; a download never waits for a handle that another one is using.
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "moxilo/net/curl_easy.h"
 #include "moxilo/net/transfer_limits.h"
@@ -23,7 +25,8 @@ struct Download {
     bool complete = false;
 };
 
-// One per program. Calls from several threads are safe and run one after another.
+// One per program. Calls from several threads are safe and run side by side, each on
+// a handle of its own.
 class ResourceDownloader {
 public:
     explicit ResourceDownloader(const Timeouts& timeouts = kTransferTimeouts);
@@ -34,10 +37,18 @@ public:
     // download within about a second, as an incomplete one.
     Download download(std::string_view address, std::stop_token stop = {});
 
+    // Handles kept between downloads at most: the ordinary case needs one.
+    static constexpr std::size_t kMaxIdleHandles = 2;
+
 private:
-    std::mutex mutex_;
+    std::optional<CurlEasy> takeHandle();
+    void giveBack(CurlEasy easy);
+
     Timeouts timeouts_;
-    std::optional<CurlEasy> easy_;  // made at the first download; empty when libcurl failed
+    std::mutex mutex_;
+    // Handles no download is using, the most recently used last. None at start-up:
+    // setting up libcurl and TLS costs time the window should not wait for.
+    std::vector<CurlEasy> idle_;
 };
 
 }  // namespace moxilo::net
