@@ -36,10 +36,15 @@ void FacePreviewer::preview() {
     const QString itemId =
         row < 0 ? QString() : list->catalogue().rows()[static_cast<std::size_t>(row)].itemId;
     const std::uint64_t click = ++latestClick_;
+    latestPreview_.request_stop();
+    latestPreview_ = std::stop_source();
     // `this` is used only in work the mailbox delivers, which never outlives it.
     tasks_.start([this, site = site_, id = text::fromWide(itemId.toStdU16String()), click,
-                  downloader = downloader_, mailbox = mailbox_](std::stop_token stop) {
-        QImage picture = catalogue::previewFace(site, id, *downloader, std::move(stop));
+                  stop = latestPreview_, downloader = downloader_,
+                  mailbox = mailbox_](std::stop_token shutDown) {
+        // Stopped by the next click or by shut-down, whichever comes first.
+        const std::stop_callback onShutDown(shutDown, [stop]() mutable { stop.request_stop(); });
+        QImage picture = catalogue::previewFace(site, id, *downloader, stop.get_token());
         mailbox->post([this, click, picture = std::move(picture)]() mutable {
             show(click, std::move(picture));
         });

@@ -1,12 +1,14 @@
 #pragma once
 // A click in the catalogue list previews the selected face in the picture
 // box. The exchanges run on a worker so the window never freezes; the box
-// shows the result of the latest click only.
+// shows the result of the latest click only, and each click stops the
+// preview it overtakes.
 
 #include <QObject>
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 #include "moxilo/app/interface_mailbox.h"
 #include "moxilo/catalogue/site.h"
@@ -41,6 +43,8 @@ private:
     std::shared_ptr<net::ResourceDownloader> downloader_;
     SharedMailbox mailbox_;
     std::uint64_t latestClick_ = 0;
+    // Stops the latest click's preview: the next click overtakes it.
+    std::stop_source latestPreview_;
 };
 
 }  // namespace moxilo::app

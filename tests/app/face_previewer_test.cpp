@@ -1,7 +1,9 @@
-// Clicking faces in the list, against the real demo site.
+// Clicking faces in the list, against the real demo site and against a
+// recording server that stalls.
 
 #include "face_previewer.h"
 
+#include <QBuffer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/app/main_window.h"
 #include "moxilo/gui_test/wait.h"
+#include "moxilo/loopback/http_test_server.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
@@ -105,6 +108,82 @@ TEST_F(FacePreviewerTest, RapidClicksLeaveTheLatestFace) {
     QTest::qWait(50);  // results posted meanwhile are delivered, stale ones ignored
     EXPECT_EQ(shown(), expected);
 }
+
+// A face of its own colour for each id, as JPEG.
+std::string jpegFace(const std::string& id) {
+    QImage face(28, 22, QImage::Format_RGB32);
+    face.fill(QColor::fromHsv(static_cast<int>(std::hash<std::string>{}(id) % 360), 200, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    face.save(&buffer, "JPEG");
+    return bytes.toStdString();
+}
+
+enum class Stall { MakeForm, Picture };
+
+// The first row's preview stalls at one step; the click on the second row
+// overtakes it.
+class OvertakenPreviewTest : public ::testing::TestWithParam<Stall> {
+protected:
+    OvertakenPreviewTest()
+        : server([](const std::string& request) {
+              const bool firstRow =
+                  request.substr(0, request.find("\r\n")).find("101") != std::string::npos;
+              const bool makeForm = request.starts_with("POST ");
+              if (firstRow && makeForm == (GetParam() == Stall::MakeForm)) {
+                  loopback::Reply stalled = loopback::Reply::ok(std::string(1000, 'x'));
+                  stalled.body.resize(makeForm ? 0 : 10);
+                  if (makeForm) {
+                      stalled.head.clear();
+                  }
+                  stalled.ending = loopback::Reply::Ending::stall;
+                  return stalled;
+              }
+              return makeForm ? loopback::Reply::ok("<html>made</html>")
+                              : loopback::Reply::ok(
+                                    jpegFace(request.substr(request.find("make.jpg") - 4, 3)));
+          }) {
+        new FacePreviewer(window, catalogue::Site(server.url("")), tasks);
+        list()->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("a")},
+                                        {QStringLiteral("102"), QStringLiteral("b")}});
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    CatalogueList* list() const { return window.control<CatalogueList>(control::catalogueList); }
+
+    void clickRow(int row) {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualRect(list()->model()->index(row, 1)).center());
+    }
+
+    loopback::HttpTestServer server;
+    BackgroundTasks tasks;
+    MainWindow window;
+};
+
+TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFace) {
+    clickRow(0);
+    ASSERT_TRUE(gui_test::waitUntil(
+        [this] { return server.requests().size() == (GetParam() == Stall::MakeForm ? 1U : 2U); }));
+    clickRow(1);
+    QImage expected;
+    const std::string jpeg = jpegFace("102");
+    ASSERT_TRUE(expected.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()),
+                                      static_cast<int>(jpeg.size())));
+    auto* box = window.control<PictureBox>(control::pictureBox);
+    EXPECT_TRUE(gui_test::waitUntil([&] { return box->picture() == expected; }))
+        << "the second row's face";
+    EXPECT_TRUE(
+        gui_test::waitUntil([this] { return tasks.running() == 0; }, std::chrono::seconds(5)))
+        << "the overtaken preview is still running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, OvertakenPreviewTest,
+                         ::testing::Values(Stall::MakeForm, Stall::Picture), [](const auto& stall) {
+                             return stall.param == Stall::MakeForm ? "MakeForm" : "Picture";
+                         });
 
 }  // namespace
 }  // namespace moxilo::app
