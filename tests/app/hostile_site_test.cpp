@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -59,14 +60,19 @@ std::string listingOf(int items) {
     return page + "</ul></body></html>";
 }
 
-// A real 16 x 16 JPEG whose frame header then claims 60000 x 60000 pixels.
-std::string jpegClaimingAnEnormousSize() {
+// A real 16 x 16 JPEG.
+std::string smallJpeg() {
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::yellow);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "jpeg").write(small);
-    std::string jpeg = buffer.data().toStdString();
+    return buffer.data().toStdString();
+}
+
+// A real 16 x 16 JPEG whose frame header then claims 60000 x 60000 pixels.
+std::string jpegClaimingAnEnormousSize() {
+    std::string jpeg = smallJpeg();
     for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
         if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
             static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
@@ -98,13 +104,21 @@ long peakMemoryKiB() {
     return 0;
 }
 
-enum class Action { Load, Preview };
+enum class Action {
+    Load,
+    Preview,
+    // A click on the first of three rows, then, once its picture is asked
+    // for, a click on the third.
+    PreviewThenOvertake,
+};
 enum class Outcome {
     FailureShown,  // the list is empty and the progress bar names the failure
     EmptyList,     // a page without items: empty list, no failure
     Rows,          // rows shown (as many as `rows`)
     StillLoading,  // never finishes within the case; the program must still end at once
     EmptyPicture,  // the picture box shows nothing
+    // The box shows the last click's face within a second of its bytes.
+    OvertakingFaceShown,
 };
 
 struct HostileCase {
@@ -115,6 +129,8 @@ struct HostileCase {
     Outcome outcome;
     int rows = 0;
     bool nobodyListens = false;
+    // The picture store's reply to one request, for cases whose rows differ.
+    std::function<Reply(const std::string& request)> pictureFor = {};
 };
 
 const Reply kGoodListing = Reply::ok(listingOf(3));
@@ -203,6 +219,19 @@ std::vector<HostileCase> hostileCases() {
         {"JpegClaimingSixtyThousandSquare", Action::Preview, [] { return kGoodListing; },
          [] { return Reply::ok(jpegClaimingAnEnormousSize(), "Content-Type: image/jpeg\r\n"); },
          Outcome::EmptyPicture},
+        {"PictureNeverFinishesThenAnotherRow",
+         Action::PreviewThenOvertake,
+         [] { return kGoodListing; },
+         {},
+         Outcome::OvertakingFaceShown,
+         0,
+         false,
+         [](const std::string& request) {
+             if (request.find("/0000000101/") == std::string::npos) {
+                 return Reply::ok(smallJpeg(), "Content-Type: image/jpeg\r\n");
+             }
+             return cutShort(std::string(100, 'j'), 100'000, Reply::Ending::stall);
+         }},
     };
 }
 
@@ -213,7 +242,14 @@ protected:
               if (request.starts_with("POST ")) {
                   return kMade;
               }
-              if (request.find("/face/store/") != std::string::npos && GetParam().picture) {
+              const bool store = request.find("/face/store/") != std::string::npos;
+              if (store) {
+                  lastStoreRequest = std::chrono::steady_clock::now();
+              }
+              if (store && GetParam().pictureFor) {
+                  return GetParam().pictureFor(request);
+              }
+              if (store && GetParam().picture) {
                   return GetParam().picture();
               }
               return GetParam().listing();
@@ -254,6 +290,7 @@ protected:
     QTimer ticker;
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
+    std::atomic<std::chrono::steady_clock::time_point> lastStoreRequest{};
 };
 
 TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
@@ -271,6 +308,15 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
         list->catalogue().appendRows({{QStringLiteral("123"), QStringLiteral("t")}});
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 1)).center());
+    } else if (hostile.action == Action::PreviewThenOvertake) {
+        list->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("a")},
+                                      {QStringLiteral("102"), QStringLiteral("b")},
+                                      {QStringLiteral("103"), QStringLiteral("c")}});
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 1)).center());
+        ASSERT_TRUE(gui_test::waitUntil([&] { return server.requests().size() >= 2; }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(2, 1)).center());
     } else {
         QTest::mouseClick(control<QPushButton>(control::loadButton), Qt::LeftButton);
     }
@@ -303,6 +349,12 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
                 << "the previous picture is not kept";
             QTest::qWait(100);
             EXPECT_TRUE(box->picture().isNull());
+            break;
+        case Outcome::OvertakingFaceShown:
+            ASSERT_TRUE(gui_test::waitUntil([&] { return !box->picture().isNull(); }))
+                << "the overtaking click's face never showed";
+            EXPECT_LT(std::chrono::steady_clock::now() - lastStoreRequest.load(), 1s)
+                << "shown long after its bytes were sent";
             break;
     }
     QTest::qWait(50);
