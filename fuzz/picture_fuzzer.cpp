@@ -1,5 +1,6 @@
 // Picture decoding as the preview does it: the downloaded bytes decoded within the
-// allocation limit, then drawn scaled into a face-sized box.
+// allocation limit, only when they begin as a decoded format, then drawn scaled into
+// a face-sized box.
 
 #include <QImage>
 #include <QPainter>
@@ -27,9 +28,11 @@ void drawInBox(const QImage& picture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QImage picture =
-        moxilo::catalogue::decodePicture(std::span(reinterpret_cast<const char*>(data), size));
+    const std::span bytes(reinterpret_cast<const char*>(data), size);
+    const QImage picture = moxilo::catalogue::decodePicture(bytes);
     if (!picture.isNull()) {
+        require(moxilo::catalogue::pictureFormatOf(bytes).has_value(),
+                "only JPEG, PNG, GIF and BMP decode");
         require(picture.sizeInBytes() <= kLimitBytes, "a picture stays within the limit");
         drawInBox(picture);
     }

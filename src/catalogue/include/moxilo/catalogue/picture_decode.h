@@ -1,9 +1,13 @@
 #pragma once
-// Turning downloaded bytes into a picture, with a bound on the memory a
-// decode may take, so a small file that claims an enormous size is refused.
+// Turning downloaded bytes into a picture. Only the formats a site serves
+// pictures in are decoded, recognised from their first bytes before any
+// decoder sees them: whatever other image plugins are installed (TIFF, WebP,
+// PSD ...) never parse bytes from the network. A decode is bounded in the
+// memory it may take, so a small file that claims an enormous size is refused.
 
 #include <QImage>
 
+#include <optional>
 #include <span>
 
 namespace moxilo::catalogue {
@@ -11,7 +15,12 @@ namespace moxilo::catalogue {
 // Far above a 280 x 220 face, far below what would hurt.
 inline constexpr int kPictureAllocationLimitMiB = 64;
 
-// A null image for bytes that are no picture, a truncated one, or one too large.
+enum class PictureFormat { jpeg, png, gif, bmp };
+
+// The format the bytes begin as (their magic number); nothing for any other.
+std::optional<PictureFormat> pictureFormatOf(std::span<const char> bytes);
+
+// A null image for bytes in no decoded format, a truncated picture, or one too large.
 QImage decodePicture(std::span<const char> bytes);
 
 }  // namespace moxilo::catalogue

@@ -1,0 +1,110 @@
+// Which downloaded bytes become a picture: the format is chosen from the first
+// bytes, and only JPEG, PNG, GIF and BMP are decoded.
+
+#include "moxilo/catalogue/picture_decode.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace moxilo::catalogue {
+namespace {
+
+using namespace std::string_literals;
+
+// A BMP file header followed by the first bytes of a bitmap header of `size` bytes.
+std::string bmpStart(char size) {
+    return "BM"s + std::string(12, '\0') + size + std::string(3, '\0');
+}
+
+struct PrefixCase {
+    const char* name;
+    std::string bytes;
+    std::optional<PictureFormat> format;
+};
+
+class PictureFormatTest : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(PictureFormatTest, IsChosenFromTheFirstBytes) {
+    EXPECT_EQ(pictureFormatOf(GetParam().bytes), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, PictureFormatTest,
+    ::testing::Values(PrefixCase{"Jfif", "\xFF\xD8\xFF\xE0\x00\x10JFIF"s, PictureFormat::jpeg},
+                      PrefixCase{"Exif", "\xFF\xD8\xFF\xE1"s, PictureFormat::jpeg},
+                      PrefixCase{"Png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, PictureFormat::png},
+                      PrefixCase{"Gif87", "GIF87a"s, PictureFormat::gif},
+                      PrefixCase{"Gif89", "GIF89a\x01\x00"s, PictureFormat::gif},
+                      PrefixCase{"BmpWindows", bmpStart(40), PictureFormat::bmp},
+                      PrefixCase{"BmpV5", bmpStart(124), PictureFormat::bmp},
+                      PrefixCase{"BmpOs2", bmpStart(12), PictureFormat::bmp},
+                      PrefixCase{"Empty", ""s, std::nullopt},
+                      PrefixCase{"JpegCutAfterTwoBytes", "\xFF\xD8"s, std::nullopt},
+                      PrefixCase{"PngWithTextLineEnds", "\x89PNG\n\n\x1A\n"s, std::nullopt},
+                      PrefixCase{"Gif88", "GIF88a"s, std::nullopt},
+                      PrefixCase{"BmSignatureAlone", "BM"s, std::nullopt},
+                      PrefixCase{"BmWithAnUnknownHeader", bmpStart(41), std::nullopt},
+                      PrefixCase{"TiffLittleEndian", "II*\0\x08\0\0\0"s, std::nullopt},
+                      PrefixCase{"TiffBigEndian", "MM\0*\0\0\0\x08"s, std::nullopt},
+                      PrefixCase{"WebP", "RIFF\x24\0\0\0WEBPVP8 "s, std::nullopt},
+                      PrefixCase{"Photoshop", "8BPS\0\x01"s, std::nullopt},
+                      PrefixCase{"Icon", "\0\0\x01\0\x01\0"s, std::nullopt},
+                      PrefixCase{"Portable", "P6\n16 16\n255\n"s, std::nullopt},
+                      PrefixCase{"Xpm", "/* XPM */\n"s, std::nullopt},
+                      PrefixCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s,
+                                 std::nullopt},
+                      PrefixCase{"HtmlPage", "<html>missing</html>"s, std::nullopt},
+                      PrefixCase{"JpegAfterALeadingByte", "\0\xFF\xD8\xFF"s, std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+std::string written(const QImage& picture, const char* format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(picture)) << format;
+    return buffer.data().toStdString();
+}
+
+QImage sample() {
+    QImage picture(12, 10, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 220));
+    return picture;
+}
+
+// Qt writes no GIF: a 1 x 1 GIF89a, white.
+const std::string kGif =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+    ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s;
+
+TEST(PictureDecodeTest, EachDecodedFormatGivesItsPicture) {
+    for (const char* format : {"jpeg", "png", "bmp"}) {
+        const QImage picture = decodePicture(written(sample(), format));
+        EXPECT_EQ(picture.size(), sample().size()) << format;
+    }
+    const QImage gif = decodePicture(kGif);
+    ASSERT_EQ(gif.size(), QSize(1, 1));
+    EXPECT_EQ(gif.pixelColor(0, 0), QColor(Qt::white));
+}
+
+TEST(PictureDecodeTest, PicturesInOtherFormatsGiveNoPicture) {
+    for (const char* format : {"ppm", "pgm", "pbm", "xpm", "xbm", "ico"}) {
+        const std::string bytes = written(sample(), format);
+        ASSERT_FALSE(QImage::fromData(QByteArray::fromStdString(bytes)).isNull())
+            << format << " is readable by Qt here";
+        EXPECT_TRUE(decodePicture(bytes).isNull()) << format;
+    }
+}
+
+TEST(PictureDecodeTest, BytesOfOneFormatAreNotDecodedAsAnother) {
+    // A PNG behind a BMP signature: the BMP decoder alone sees it, and refuses it.
+    std::string disguised = written(sample(), "png");
+    disguised.replace(0, 2, "BM");
+    EXPECT_TRUE(decodePicture(disguised).isNull());
+}
+
+}  // namespace
+}  // namespace moxilo::catalogue
