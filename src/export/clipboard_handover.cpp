@@ -4,9 +4,13 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryFile>
 #include <QThread>
+
+#include <sys/wait.h>
+
+#include "clipboard_keeper_start.h"
 
 namespace moxilo::exporting {
 
@@ -17,22 +21,19 @@ bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgra
     }
     const QImage picture = clipboard.image();
     // The picture travels as PNG through a private temporary file that the
-    // keeper reads as its standard input: the keeper is started detached, so
-    // it outlives the program, and a detached start offers no pipe.
+    // keeper reads as its standard input: the keeper outlives the program, so
+    // no pipe to it is kept.
     QTemporaryFile file;
     if (picture.isNull() || !file.open() || !picture.save(&file, "PNG") || !file.flush()) {
         return false;
     }
-    QProcess keeper;
-    keeper.setProgram(keeperProgram);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Not a client of the session manager: a later login must not restart it.
     environment.remove(QStringLiteral("SESSION_MANAGER"));
-    keeper.setProcessEnvironment(environment);
-    keeper.setStandardInputFile(file.fileName());
-    keeper.setStandardOutputFile(QProcess::nullDevice());
-    if (!keeper.startDetached()) {
+    const std::optional<pid_t> keeper =
+        startClipboardKeeper(keeperProgram, file.fileName(), environment);
+    if (!keeper) {
         return false;
     }
     // The keeper has the picture once the X server has made it the owner.
@@ -43,6 +44,9 @@ bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgra
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
+    // A keeper that has already ended (it failed) is reaped; a running one is
+    // left to outlive the program, which ends next.
+    waitpid(*keeper, nullptr, WNOHANG);
     return !clipboard.ownsClipboard();
 }
 

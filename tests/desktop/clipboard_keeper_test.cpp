@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -26,23 +31,44 @@ using desktop_test::eventually;
 constexpr QPoint kCaption2TextBox(112 + 90, 306 + 12);
 constexpr QPoint kCopyButton(376 + 32, 276 + 16);
 
-// Keeper processes serving this session's display.
-int keepersOn(const XSession& session) {
+// Processes of `program` serving this session's display.
+QStringList processesOn(const XSession& session, const QString& program) {
     const QByteArray display = "DISPLAY=" + session.display().toLatin1() + '\0';
-    int keepers = 0;
+    QStringList found;
     for (const QString& pid :
          QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-        if (exe != QFileInfo(QStringLiteral(MOXILO_CLIPBOARD_KEEPER)).canonicalFilePath()) {
+        if (exe != QFileInfo(program).canonicalFilePath()) {
             continue;
         }
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
         if (environ.open(QIODevice::ReadOnly) &&
             ('\0' + environ.readAll()).contains('\0' + display)) {
-            ++keepers;
+            found.append(pid);
         }
     }
-    return keepers;
+    return found;
+}
+
+int keepersOn(const XSession& session) {
+    return static_cast<int>(processesOn(session, QStringLiteral(MOXILO_CLIPBOARD_KEEPER)).size());
+}
+
+// What a descriptor link in /proc refers to, as the kernel spells it
+// ("socket:[123]", a path ...).
+QString descriptorTarget(const QString& link) {
+    std::array<char, 4096> target{};
+    const ssize_t length = ::readlink(link.toLocal8Bit().constData(), target.data(), target.size());
+    return length > 0 ? QString::fromLocal8Bit(target.data(), length) : QString();
+}
+
+QStringList openDescriptors(const QString& pid) {
+    QStringList targets;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System)) {
+        targets.append(descriptorTarget(descriptors.filePath(fd)));
+    }
+    return targets;
 }
 
 QByteArray png(const QImage& picture) {
@@ -126,6 +152,58 @@ TEST_F(ClipboardAfterCloseTest, WithAManagerThePictureGoesToTheManagerAndNoKeepe
     EXPECT_EQ(*fromManager, copied);
 
     desktop_test::stop(manager);
+}
+
+// A descriptor opened without close-on-exec, as libcurl opens its sockets.
+class InheritableDescriptor {
+public:
+    explicit InheritableDescriptor(int fd) : fd_(fd) {}
+    ~InheritableDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    InheritableDescriptor(const InheritableDescriptor&) = delete;
+    InheritableDescriptor& operator=(const InheritableDescriptor&) = delete;
+
+    // What /proc shows it as in any process that holds it.
+    [[nodiscard]] QString target() const {
+        return descriptorTarget(QStringLiteral("/proc/self/fd/%1").arg(fd_));
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOfTheProgram) {
+    // The program inherits these from the test and holds them while it runs,
+    // like the sockets of its downloads.
+    int sockets[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const InheritableDescriptor socket(sockets[0]);
+    const InheritableDescriptor peer(sockets[1]);
+    const InheritableDescriptor file(::open(MOXILO_CLIPBOARD_KEEPER, O_RDONLY));
+    const QStringList programs{socket.target(), file.target()};
+
+    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
+    ASSERT_TRUE(program.ready());
+    const QStringList running = processesOn(session, QStringLiteral(MOXILO_PROGRAM));
+    ASSERT_EQ(running.size(), 1);
+    const QStringList held = openDescriptors(running.front());
+    for (const QString& target : programs) {
+        ASSERT_TRUE(held.contains(target)) << target.toStdString() << " is open in the program";
+    }
+    program.click(kCopyButton);
+    ASSERT_TRUE(eventually([&] { return clipboardPicture(session).has_value(); }, 10s));
+    EXPECT_EQ(program.close(10s), std::optional(0));
+
+    const QStringList keepers = processesOn(session, QStringLiteral(MOXILO_CLIPBOARD_KEEPER));
+    ASSERT_EQ(keepers.size(), 1);
+    const QStringList kept = openDescriptors(keepers.front());
+    for (const QString& target : programs) {
+        EXPECT_FALSE(kept.contains(target)) << target.toStdString() << " stayed open in the keeper";
+    }
+    EXPECT_GE(kept.size(), 3) << "standard input, output and error";
 }
 
 TEST_F(ClipboardAfterCloseTest, ClosingWithNothingCopiedStartsNoKeeper) {
