@@ -1,5 +1,5 @@
 // The resource downloader fetching a 5 MB picture 100 times from a loopback server
-// through its one shared handle, timed against bare libcurl transfers of the same
+// through its kept handle, timed against bare libcurl transfers of the same
 // picture over one reused handle into a buffer of the right size, in the same run.
 // Counter: vs_bare is the downloader's time over the bare transfers' time.
 
