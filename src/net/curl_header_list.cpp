@@ -19,7 +19,7 @@ bool isValidLine(std::string_view line) {
                      isNameCharacter)) {
         return false;
     }
-    return line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return fitsOneHeaderLine(line);
 }
 
 // libcurl drops a "Name:" entry without a value; "Name;" is its way of sending one.
@@ -32,6 +32,10 @@ std::string asListEntry(std::string_view line) {
 }
 
 }  // namespace
+
+bool fitsOneHeaderLine(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 std::optional<CurlHeaderList> CurlHeaderList::fromBlock(std::string_view block) {
     CurlHeaderList headers;

@@ -10,6 +10,10 @@
 
 namespace moxilo::net {
 
+// True when `value` can stand in one header line: it holds no CR, LF or NUL, which
+// would end the line early or start a line of the sender's choosing.
+bool fitsOneHeaderLine(std::string_view value);
+
 class CurlHeaderList {
 public:
     // One entry per line of `block` (lines joined by CR LF, a final CR LF allowed), plus
