@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "moxilo/net/address_reach.h"
+
 namespace moxilo::net {
 namespace {
 
@@ -46,6 +48,51 @@ int checkStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
 }
 
+// The host of the URL the handle is about to request (redirects included).
+std::string currentHost(CURL* handle) {
+    const char* url = nullptr;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    char* host = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr ||
+        !parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+        return {};
+    }
+    std::string name(host);
+    curl_free(host);
+    return name;
+}
+
+}  // namespace
+
+// Judges each request of a transfer once its connection stands and before a byte of
+// it is sent: the first request sets the origin, and a redirect that leads from the
+// internet to the user's machine or network ends the transfer.
+struct CurlEasy::RedirectGuard {
+    CURL* handle = nullptr;
+    bool proxied = false;
+    AddressReach origin = AddressReach::internet;
+
+    static int judge(void* self, char* primaryIp, char* /*localIp*/, int primaryPort,
+                     int /*localPort*/) {
+        RedirectGuard& guard = *static_cast<RedirectGuard*>(self);
+        // Through a proxy the connection leads to the proxy: only the URL tells where.
+        const AddressReach reach = guard.proxied ? reachOfHostName(currentHost(guard.handle))
+                                                 : reachOfConnection(primaryIp, primaryPort);
+        long redirects = 0;
+        if (curl_easy_getinfo(guard.handle, CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK) {
+            return CURL_PREREQFUNC_ABORT;
+        }
+        if (redirects == 0) {
+            guard.origin = reach;
+            return CURL_PREREQFUNC_OK;
+        }
+        return redirectAllowed(guard.origin, reach) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+    }
+};
+
+namespace {
+
 template <typename Value>
 bool setOption(CURL* handle, CURLoption option, Value value) {
     return curl_easy_setopt(handle, option, value) == CURLE_OK;
@@ -75,7 +122,9 @@ std::optional<CurlEasy> CurlEasy::create() {
         setOption(h, CURLOPT_PROTOCOLS_STR, kWebProtocols) &&
         setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols) &&
         setOption(h, CURLOPT_SSL_VERIFYPEER, 1L) && setOption(h, CURLOPT_SSL_VERIFYHOST, 2L) &&
-        setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setOption(h, CURLOPT_PROXY, "");
+        setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setOption(h, CURLOPT_PROXY, "") &&
+        setOption(h, CURLOPT_PREREQFUNCTION, &RedirectGuard::judge) &&
+        setOption(h, CURLOPT_PREREQDATA, easy.redirectGuard_.get());
     if (!configured) {
         return std::nullopt;
     }
@@ -83,7 +132,13 @@ std::optional<CurlEasy> CurlEasy::create() {
 }
 
 CurlEasy::CurlEasy(CURL* handle)
-    : handle_(handle), errorBuffer_(std::make_unique<char[]>(CURL_ERROR_SIZE)) {}
+    : handle_(handle),
+      errorBuffer_(std::make_unique<char[]>(CURL_ERROR_SIZE)),
+      redirectGuard_(std::make_unique<RedirectGuard>(RedirectGuard{.handle = handle})) {}
+
+CurlEasy::CurlEasy(CurlEasy&&) noexcept = default;
+CurlEasy& CurlEasy::operator=(CurlEasy&&) noexcept = default;
+CurlEasy::~CurlEasy() = default;
 
 bool CurlEasy::setUrl(const std::string& url) {
     return setOption(handle_.get(), CURLOPT_URL, url.c_str());
@@ -129,6 +184,7 @@ bool CurlEasy::setServerCredentials(const Credentials& credentials) {
 }
 
 bool CurlEasy::setProxy(const std::string& address) {
+    redirectGuard_->proxied = !address.empty();
     CURL* const h = handle_.get();
     return setOption(h, CURLOPT_PROXY, address.c_str()) &&
            (address.empty() || setOption(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)));

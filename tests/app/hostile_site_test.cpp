@@ -24,6 +24,7 @@
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
+#include "moxilo/net/address_reach.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
@@ -115,10 +116,17 @@ struct HostileCase {
     Outcome outcome;
     int rows = 0;
     bool nobodyListens = false;
+    bool siteOnTheInternet = false;  // the site's loopback server stands in for one there
 };
 
 const Reply kGoodListing = Reply::ok(listingOf(3));
 const Reply kMade = Reply::ok("<html>made</html>");
+
+// A service on the user's own machine that answers like the site.
+const HttpTestServer& serviceOnThisMachine() {
+    static const HttpTestServer service([](const std::string&) { return kGoodListing; });
+    return service;
+}
 
 std::vector<HostileCase> hostileCases() {
     return {
@@ -203,6 +211,20 @@ std::vector<HostileCase> hostileCases() {
         {"JpegClaimingSixtyThousandSquare", Action::Preview, [] { return kGoodListing; },
          [] { return Reply::ok(jpegClaimingAnEnormousSize(), "Content-Type: image/jpeg\r\n"); },
          Outcome::EmptyPicture},
+        {"InternetSiteRedirectsToThisMachine",
+         Action::Load,
+         [] {
+             return Reply::withStatus(
+                 "HTTP/1.1 302 Found",
+                 "Location: " + serviceOnThisMachine().url("/face/ListWithImage.aspx?pn=1") +
+                     "\r\n",
+                 {});
+         },
+         {},
+         Outcome::FailureShown,
+         0,
+         false,
+         true},
     };
 }
 
@@ -258,6 +280,10 @@ protected:
 
 TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
     const HostileCase& hostile = GetParam();
+    std::optional<net::InternetStandIn> siteOnTheInternet;
+    if (hostile.siteOnTheInternet) {
+        siteOnTheInternet.emplace(server.port());
+    }
     program.emplace(catalogue::Site(root()));
     program->showCentred();
     ticker.start();
