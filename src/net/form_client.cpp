@@ -54,8 +54,10 @@ bool prepare(CurlEasy& easy, const Exchange& exchange, const FormRequest& reques
              std::stop_token stop) {
     std::optional<CurlHeaderList> headers = CurlHeaderList::fromBlock(exchange.headerBlock);
     // Without cookies of the caller's, the call keeps those that redirects set.
-    const bool cookiesHandled = request.cookies || easy.enableCookieEngine();
-    return headers && cookiesHandled && easy.setProxy(request.proxyAddress.value_or("")) &&
+    if (!request.cookies) {
+        easy.keepRedirectCookies();
+    }
+    return headers && easy.setProxy(request.proxyAddress.value_or("")) &&
            easy.setUrl(exchange.url) && easy.setMethod(exchange.method, exchange.body) &&
            easy.setUserAgent(exchange.agent) && easy.setTimeouts(request.timeouts) &&
            easy.setRedirects(!request.noRedirect.value_or(false), kMaxTransferRedirects) &&

@@ -73,8 +73,8 @@ std::optional<PageFailure> prepare(CurlEasy& easy, const std::string& url,
         !easy.setProxyCredentials({*request.proxyUser, *request.proxyPassword})) {
         return PageFailure::credentialsFailed;
     }
-    if (request.cookies && !easy.enableCookieEngine()) {
-        return PageFailure::cookieOptionFailed;
+    if (request.cookies) {
+        easy.keepRedirectCookies();
     }
     if (!easy.setRedirects(!request.noRedirect.value_or(false), kMaxRedirects)) {
         return PageFailure::redirectOptionFailed;

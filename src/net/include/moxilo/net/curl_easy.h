@@ -66,8 +66,10 @@ public:
     // Through a proxy, where a redirect leads is judged by the name in its URL.
     bool setProxy(const std::string& address);
     bool setProxyCredentials(const Credentials& credentials);  // Basic
-    // Cookies that responses set go with the later requests of this handle (redirects).
-    bool enableCookieEngine();
+    // Cookies that the responses of a transfer set go with its later requests (redirects)
+    // to the same host, in the header list's one cookie line: the list's own cookies
+    // come first and keep their values. Nothing survives the transfer.
+    void keepRedirectCookies();
     bool setRedirects(bool follow, long maxRedirects);
     bool setHeaders(CurlHeaderList headers);
     // The agent of libcurl's own User-Agent line, sent when the header list holds none,
@@ -95,12 +97,12 @@ private:
     std::unique_ptr<CURL, Cleanup> handle_;
     // On the heap, so its address, which libcurl keeps, survives moves of this object.
     std::unique_ptr<char[]> errorBuffer_;
-    std::optional<CurlHeaderList> headers_;
     // On the heap, so its address, which libcurl keeps, survives moves of this object.
     std::unique_ptr<std::stop_token> stop_;
-    struct RedirectGuard;
-    // On the heap, so its address, which libcurl keeps, survives moves of this object.
-    std::unique_ptr<RedirectGuard> redirectGuard_;
+    // The header list, the redirect rule and the cookies kept across redirects. On the
+    // heap, so its address, which libcurl keeps, survives moves of this object.
+    struct RequestHooks;
+    std::unique_ptr<RequestHooks> hooks_;
     bool followsRedirects_ = false;
 };
 
