@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <map>
+
+#include "moxilo/net/address_reach.h"
+#include "moxilo/text/cookies.h"
+
 namespace moxilo::net {
 namespace {
 
@@ -46,6 +51,85 @@ int checkStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
 }
 
+// The host of the URL the handle is about to request (redirects included), with its
+// ASCII letters in lower case.
+std::string currentHost(CURL* handle) {
+    const char* url = nullptr;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    char* host = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr ||
+        !parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+        return {};
+    }
+    std::string name(host);
+    curl_free(host);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return name;
+}
+
+}  // namespace
+
+// Runs before each request of a transfer, once its connection stands and before a
+// byte of the request is sent.
+struct CurlEasy::RequestHooks {
+    CURL* handle = nullptr;
+    bool proxied = false;
+    bool keepsCookies = false;
+    std::optional<CurlHeaderList> headers;
+    // Set while a transfer runs: still holds the previous response when the next
+    // request of a redirect is about to go.
+    const ResponseCollector* collector = nullptr;
+    AddressReach origin = AddressReach::internet;
+    std::map<std::string, text::Text> cookiesByHost;
+    std::string previousHost;
+
+    static int beforeRequest(void* self, char* primaryIp, char* /*localIp*/, int primaryPort,
+                             int /*localPort*/) {
+        RequestHooks& hooks = *static_cast<RequestHooks*>(self);
+        long redirects = 0;
+        if (curl_easy_getinfo(hooks.handle, CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK) {
+            return CURL_PREREQFUNC_ABORT;
+        }
+        const std::string host = currentHost(hooks.handle);
+        const bool go = hooks.admit(redirects, primaryIp, primaryPort, host) &&
+                        (!hooks.keepsCookies || hooks.passOnCookies(redirects, host));
+        return go ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+    }
+
+    // The first request sets the origin; a redirect that leads from the internet to the
+    // user's machine or network is refused.
+    bool admit(long redirects, std::string_view primaryIp, long primaryPort,
+               std::string_view host) {
+        // Through a proxy the connection leads to the proxy: only the URL tells where.
+        const AddressReach reach =
+            proxied ? reachOfHostName(host) : reachOfConnection(primaryIp, primaryPort);
+        if (redirects == 0) {
+            origin = reach;
+            return true;
+        }
+        return redirectAllowed(origin, reach);
+    }
+
+    // Cookies that a redirect set go with the later requests to its host, in the one
+    // cookie line of the header block.
+    bool passOnCookies(long redirects, const std::string& host) {
+        if (redirects > 0 && collector != nullptr) {
+            text::Text returned =
+                text::responseCookies(text::normalizeSetCookieNames(collector->headerBlock()));
+            text::cookieMerge(cookiesByHost[previousHost], returned);
+        }
+        previousHost = host;
+        const auto kept = cookiesByHost.find(host);
+        return !headers || headers->setCookiesBesidesTheBlocks(
+                               kept == cookiesByHost.end() ? std::string_view() : kept->second);
+    }
+};
+
+namespace {
+
 template <typename Value>
 bool setOption(CURL* handle, CURLoption option, Value value) {
     return curl_easy_setopt(handle, option, value) == CURLE_OK;
@@ -75,7 +159,9 @@ std::optional<CurlEasy> CurlEasy::create() {
         setOption(h, CURLOPT_PROTOCOLS_STR, kWebProtocols) &&
         setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols) &&
         setOption(h, CURLOPT_SSL_VERIFYPEER, 1L) && setOption(h, CURLOPT_SSL_VERIFYHOST, 2L) &&
-        setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setOption(h, CURLOPT_PROXY, "");
+        setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setOption(h, CURLOPT_PROXY, "") &&
+        setOption(h, CURLOPT_PREREQFUNCTION, &RequestHooks::beforeRequest) &&
+        setOption(h, CURLOPT_PREREQDATA, easy.hooks_.get());
     if (!configured) {
         return std::nullopt;
     }
@@ -83,7 +169,15 @@ std::optional<CurlEasy> CurlEasy::create() {
 }
 
 CurlEasy::CurlEasy(CURL* handle)
-    : handle_(handle), errorBuffer_(std::make_unique<char[]>(CURL_ERROR_SIZE)) {}
+    : handle_(handle),
+      errorBuffer_(std::make_unique<char[]>(CURL_ERROR_SIZE)),
+      hooks_(std::make_unique<RequestHooks>()) {
+    hooks_->handle = handle;
+}
+
+CurlEasy::CurlEasy(CurlEasy&&) noexcept = default;
+CurlEasy& CurlEasy::operator=(CurlEasy&&) noexcept = default;
+CurlEasy::~CurlEasy() = default;
 
 bool CurlEasy::setUrl(const std::string& url) {
     return setOption(handle_.get(), CURLOPT_URL, url.c_str());
@@ -129,6 +223,7 @@ bool CurlEasy::setServerCredentials(const Credentials& credentials) {
 }
 
 bool CurlEasy::setProxy(const std::string& address) {
+    hooks_->proxied = !address.empty();
     CURL* const h = handle_.get();
     return setOption(h, CURLOPT_PROXY, address.c_str()) &&
            (address.empty() || setOption(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)));
@@ -141,8 +236,8 @@ bool CurlEasy::setProxyCredentials(const Credentials& credentials) {
            setOption(h, CURLOPT_PROXYPASSWORD, std::string(credentials.password).c_str());
 }
 
-bool CurlEasy::enableCookieEngine() {
-    return setOption(handle_.get(), CURLOPT_COOKIEFILE, "");
+void CurlEasy::keepRedirectCookies() {
+    hooks_->keepsCookies = true;
 }
 
 bool CurlEasy::setRedirects(bool follow, long maxRedirects) {
@@ -153,8 +248,8 @@ bool CurlEasy::setRedirects(bool follow, long maxRedirects) {
 }
 
 bool CurlEasy::setHeaders(CurlHeaderList headers) {
-    headers_ = std::move(headers);
-    return setOption(handle_.get(), CURLOPT_HTTPHEADER, headers_->get());
+    hooks_->headers = std::move(headers);
+    return setOption(handle_.get(), CURLOPT_HTTPHEADER, hooks_->headers->get());
 }
 
 bool CurlEasy::setUserAgent(const std::string& agent) {
@@ -185,7 +280,10 @@ TransferError CurlEasy::perform(ResponseCollector& collector) {
         return TransferError::requestNotSent;
     }
     errorBuffer_[0] = '\0';
+    hooks_->collector = &collector;
+    hooks_->cookiesByHost.clear();
     const CURLcode code = curl_easy_perform(h);
+    hooks_->collector = nullptr;
     if (code == CURLE_OK) {
         // libcurl accepts a connection closed in the middle of the header lines.
         return collector.headersComplete() ? TransferError::none : TransferError::noResponse;

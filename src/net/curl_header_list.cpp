@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "moxilo/text/cookies.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -19,7 +21,7 @@ bool isValidLine(std::string_view line) {
                      isNameCharacter)) {
         return false;
     }
-    return line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return fitsOneHeaderLine(line);
 }
 
 // libcurl drops a "Name:" entry without a value; "Name;" is its way of sending one.
@@ -33,13 +35,34 @@ std::string asListEntry(std::string_view line) {
 
 }  // namespace
 
+bool fitsOneHeaderLine(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 std::optional<CurlHeaderList> CurlHeaderList::fromBlock(std::string_view block) {
     CurlHeaderList headers;
+    curl_slist* last = nullptr;
     for (const text::Text& line : text::splitText(block, "\r\n")) {
         if (!isValidLine(line) || !headers.append(asListEntry(line).c_str())) {
             return std::nullopt;
         }
+        last = last == nullptr ? headers.list_.get() : last->next;
+        const std::size_t colon = line.find(':');
+        if (text::startsWithText(line, "Cookie:", text::LetterCase::ignored) &&
+            colon + 1 == std::string_view("Cookie:").size()) {
+            headers.cookieEntry_ = last;
+            headers.cookieName_ = line.substr(0, colon);
+            headers.blockCookies_ = text::trimBlanks(line.substr(colon + 1));
+        }
     }
+    if (headers.cookieEntry_ == nullptr) {
+        // "Name:" sends nothing until cookies fill it.
+        if (!headers.append("Cookie:")) {
+            return std::nullopt;
+        }
+        headers.cookieEntry_ = last == nullptr ? headers.list_.get() : last->next;
+    }
+    headers.blockCookieEntry_ = headers.cookieEntry_->data;
     // An entry with nothing after the colon removes libcurl's own header of that name.
     for (const char* own : {"Accept:", "Expect:", "Content-Type:"}) {
         if (!headers.append(own)) {
@@ -47,6 +70,29 @@ std::optional<CurlHeaderList> CurlHeaderList::fromBlock(std::string_view block) 
         }
     }
     return headers;
+}
+
+bool CurlHeaderList::setCookiesBesidesTheBlocks(std::string_view more) {
+    std::string line = cookieName_ + ": " + blockCookies_;
+    bool added = false;
+    const std::vector<text::Text> own = text::splitText(blockCookies_, ";");
+    for (const text::Text& entry : text::splitText(more, ";")) {
+        const text::Text cookie = text::trimBlanks(entry);
+        if (!cookie.empty() && !text::cookieNamePresent(own, text::cookieName(cookie))) {
+            line.append(blockCookies_.empty() && !added ? "" : "; ").append(cookie);
+            added = true;
+        }
+    }
+    if (!added) {
+        line = blockCookieEntry_;
+    }
+    // The entry's text must come from libcurl's allocator, which frees it with the list.
+    std::unique_ptr<curl_slist, Free> replacement(curl_slist_append(nullptr, line.c_str()));
+    if (!replacement) {
+        return false;
+    }
+    std::swap(replacement->data, cookieEntry_->data);
+    return true;
 }
 
 bool CurlHeaderList::append(const char* line) {

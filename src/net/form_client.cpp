@@ -5,6 +5,7 @@
 #include "form_request_headers.h"
 #include "moxilo/net/form_address.h"
 #include "moxilo/text/cookies.h"
+#include "moxilo/text/text_to_utf8.h"
 #include "page_url.h"
 
 namespace moxilo::net {
@@ -22,13 +23,15 @@ HttpMethod methodFor(std::int32_t methodIndex) {
 }
 
 // The address as libcurl requests it: the parts as the form client reads them, with
-// bytes that may not stand in a request line percent-escaped.
+// bytes that may not stand in a request line percent-escaped. The path goes out as the
+// caller's own bytes, as a server of the same code page expects them.
 std::optional<std::string> wireUrl(const std::optional<FormAddress>& address) {
     if (!address || address->port < 1 || address->port > kHighestPort) {
         return std::nullopt;
     }
-    return requestUrl((address->https ? "https://" : "http://") + address->host + ":" +
-                      std::to_string(address->port) + address->path);
+    return requestUrlOfBytes((address->https ? "https://" : "http://") +
+                             text::textToUtf8(address->host) + ":" + std::to_string(address->port) +
+                             address->path);
 }
 
 std::string bodyToSend(const FormRequest& request, HttpMethod method) {
@@ -51,8 +54,10 @@ bool prepare(CurlEasy& easy, const Exchange& exchange, const FormRequest& reques
              std::stop_token stop) {
     std::optional<CurlHeaderList> headers = CurlHeaderList::fromBlock(exchange.headerBlock);
     // Without cookies of the caller's, the call keeps those that redirects set.
-    const bool cookiesHandled = request.cookies || easy.enableCookieEngine();
-    return headers && cookiesHandled && easy.setProxy(request.proxyAddress.value_or("")) &&
+    if (!request.cookies) {
+        easy.keepRedirectCookies();
+    }
+    return headers && easy.setProxy(request.proxyAddress.value_or("")) &&
            easy.setUrl(exchange.url) && easy.setMethod(exchange.method, exchange.body) &&
            easy.setUserAgent(exchange.agent) && easy.setTimeouts(request.timeouts) &&
            easy.setRedirects(!request.noRedirect.value_or(false), kMaxTransferRedirects) &&
@@ -75,7 +80,9 @@ void takeResponseHeaders(std::string_view headerBlock, const FormRequest& reques
 void submitForm(const FormRequest& request, FormResult& result, std::stop_token stop) {
     result.body.clear();
     std::optional<std::string> url = wireUrl(parseFormAddress(request.url));
-    std::optional<CurlEasy> easy = url ? CurlEasy::create() : std::nullopt;
+    // Cookies that would break their line could start header lines of their own.
+    const bool sendable = url && fitsOneHeaderLine(request.cookies.value_or(""));
+    std::optional<CurlEasy> easy = sendable ? CurlEasy::create() : std::nullopt;
     if (!easy) {
         return;
     }

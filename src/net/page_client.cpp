@@ -34,10 +34,6 @@ bool bothGiven(const std::optional<text::Text>& user, const std::optional<text::
     return !user.value_or("").empty() && !password.value_or("").empty();
 }
 
-bool isOneLine(std::string_view value) {
-    return value.find_first_of("\r\n") == std::string_view::npos;
-}
-
 std::optional<PageFailure> failureOf(TransferError error) {
     switch (error) {
         case TransferError::none:
@@ -77,13 +73,13 @@ std::optional<PageFailure> prepare(CurlEasy& easy, const std::string& url,
         !easy.setProxyCredentials({*request.proxyUser, *request.proxyPassword})) {
         return PageFailure::credentialsFailed;
     }
-    if (request.cookies && !easy.enableCookieEngine()) {
-        return PageFailure::cookieOptionFailed;
+    if (request.cookies) {
+        easy.keepRedirectCookies();
     }
     if (!easy.setRedirects(!request.noRedirect.value_or(false), kMaxRedirects)) {
         return PageFailure::redirectOptionFailed;
     }
-    std::optional<CurlHeaderList> headers = isOneLine(cookies)
+    std::optional<CurlHeaderList> headers = fitsOneHeaderLine(cookies)
                                                 ? CurlHeaderList::fromBlock(pageRequestHeaders(
                                                       request.extraHeaders.value_or(""), cookies))
                                                 : std::nullopt;

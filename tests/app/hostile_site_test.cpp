@@ -25,6 +25,7 @@
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
+#include "moxilo/net/address_reach.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
@@ -124,17 +125,24 @@ enum class Outcome {
 struct HostileCase {
     const char* name;
     Action action;
-    std::function<Reply()> listing;  // the listing page's reply
-    std::function<Reply()> picture;  // the picture store's reply
+    std::function<Reply()> listing;       // the listing page's reply
+    std::function<Reply()> picture = {};  // the picture store's reply
     Outcome outcome;
     int rows = 0;
     bool nobodyListens = false;
     // The picture store's reply to one request, for cases whose rows differ.
     std::function<Reply(const std::string& request)> pictureFor = {};
+    bool siteOnTheInternet = false;  // the site's loopback server stands in for one there
 };
 
 const Reply kGoodListing = Reply::ok(listingOf(3));
 const Reply kMade = Reply::ok("<html>made</html>");
+
+// A service on the user's own machine that answers like the site.
+const HttpTestServer& serviceOnThisMachine() {
+    static const HttpTestServer service([](const std::string&) { return kGoodListing; });
+    return service;
+}
 
 std::vector<HostileCase> hostileCases() {
     return {
@@ -219,19 +227,29 @@ std::vector<HostileCase> hostileCases() {
         {"JpegClaimingSixtyThousandSquare", Action::Preview, [] { return kGoodListing; },
          [] { return Reply::ok(jpegClaimingAnEnormousSize(), "Content-Type: image/jpeg\r\n"); },
          Outcome::EmptyPicture},
-        {"PictureNeverFinishesThenAnotherRow",
-         Action::PreviewThenOvertake,
-         [] { return kGoodListing; },
-         {},
-         Outcome::OvertakingFaceShown,
-         0,
-         false,
-         [](const std::string& request) {
-             if (request.find("/0000000101/") == std::string::npos) {
-                 return Reply::ok(smallJpeg(), "Content-Type: image/jpeg\r\n");
-             }
-             return cutShort(std::string(100, 'j'), 100'000, Reply::Ending::stall);
-         }},
+        {.name = "PictureNeverFinishesThenAnotherRow",
+         .action = Action::PreviewThenOvertake,
+         .listing = [] { return kGoodListing; },
+         .outcome = Outcome::OvertakingFaceShown,
+         .pictureFor =
+             [](const std::string& request) {
+                 if (request.find("/0000000101/") == std::string::npos) {
+                     return Reply::ok(smallJpeg(), "Content-Type: image/jpeg\r\n");
+                 }
+                 return cutShort(std::string(100, 'j'), 100'000, Reply::Ending::stall);
+             }},
+        {.name = "InternetSiteRedirectsToThisMachine",
+         .action = Action::Load,
+         .listing =
+             [] {
+                 return Reply::withStatus(
+                     "HTTP/1.1 302 Found",
+                     "Location: " + serviceOnThisMachine().url("/face/ListWithImage.aspx?pn=1") +
+                         "\r\n",
+                     {});
+             },
+         .outcome = Outcome::FailureShown,
+         .siteOnTheInternet = true},
     };
 }
 
@@ -295,6 +313,10 @@ protected:
 
 TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
     const HostileCase& hostile = GetParam();
+    std::optional<net::InternetStandIn> siteOnTheInternet;
+    if (hostile.siteOnTheInternet) {
+        siteOnTheInternet.emplace(server.port());
+    }
     program.emplace(catalogue::Site(root()));
     program->showCentred();
     ticker.start();

@@ -204,18 +204,64 @@ TEST_F(FormClientTest, HttpProxyGetsTheWholeAddress) {
     EXPECT_TRUE(onlyRequest().starts_with("POST " + target + " HTTP/1.1\r\n")) << onlyRequest();
 }
 
-TEST_F(FormClientTest, BlockWithAnEmptyLineIsNotSent) {
+struct TargetCase {
+    const char* name;
+    std::string pathAndQuery;  // after "http://127.0.0.1:<port>"
+    std::string requestTarget;
+};
+
+class FormClientTargetTest : public FormClientTest,
+                             public testing::WithParamInterface<TargetCase> {};
+
+TEST_P(FormClientTargetTest, RequestsThePathAsItsOwnBytes) {
+    serve(Reply::ok("ok"));
+    EXPECT_EQ(submit(postTo(server_->url(GetParam().pathAndQuery), "a=1")).body, "ok");
+    EXPECT_TRUE(onlyRequest().starts_with("POST " + GetParam().requestTarget + " HTTP/1.1\r\n"))
+        << onlyRequest();
+}
+
+INSTANTIATE_TEST_SUITE_P(FormClient, FormClientTargetTest,
+                         testing::Values(TargetCase{"CodePage936PathKeepsItsBytes", "/\xD6\xD0",
+                                                    "/%D6%D0"},
+                                         TargetCase{"CodePage936QueryKeepsItsBytes",
+                                                    "/m?t=\xCE\xC4&x=%41", "/m?t=%CE%C4&x=%41"},
+                                         TargetCase{"SpaceIsEscaped", "/a b", "/a%20b"}),
+                         [](const auto& test) { return test.param.name; });
+
+struct UnsendableCase {
+    const char* name;
+    std::optional<std::string> extraHeaders;
+    std::optional<std::string> cookies;
+};
+
+class FormClientUnsendableTest : public FormClientTest,
+                                 public testing::WithParamInterface<UnsendableCase> {};
+
+TEST_P(FormClientUnsendableTest, SendsNothing) {
     serve(Reply::ok("never"));
     FormRequest request = postTo(server_->url("/h"), "a=1");
-    request.extraHeaders = "X-A: 1\r\n";  // the caller's final CR LF would end the head early
+    request.extraHeaders = GetParam().extraHeaders;
+    request.cookies = GetParam().cookies;
     FormResult result;
     result.sentHeaders = "kept";
+    result.mergedCookies = "kept";
 
     submitForm(request, result);
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.sentHeaders, "kept");
+    EXPECT_EQ(result.mergedCookies, "kept");
     EXPECT_TRUE(server_->requests().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(FormClient, FormClientUnsendableTest,
+                         testing::Values(
+                             // The caller's final CR LF would end the head early.
+                             UnsendableCase{"EmptyLineInExtraHeaders", "X-A: 1\r\n", {}},
+                             UnsendableCase{"LineBreakInCookies", {}, "a=1\r\nX-Injected: 1"},
+                             UnsendableCase{"LineFeedInCookies", {}, "a=1\nX-Injected: 1"},
+                             UnsendableCase{"CarriageReturnInCookies", {}, "a=1\rX-Injected: 1"},
+                             UnsendableCase{"NulInCookies", {}, std::string("a=1\0b", 5)}),
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace moxilo::net

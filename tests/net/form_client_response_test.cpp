@@ -119,6 +119,26 @@ INSTANTIATE_TEST_SUITE_P(FormClient, FormClientCookieKeepingTest,
                                          CookieKeepingCase{"CookiesGivenEmpty", "", false}),
                          [](const auto& test) { return test.param.name; });
 
+TEST_F(FormClientTest, RedirectCookiesJoinTheCallersCookieLine) {
+    serve([](const std::string& request) {
+        return request.starts_with("POST /start ")
+                   ? Reply::withStatus("HTTP/1.1 302 Found",
+                                       "Location: /next\r\nSet-Cookie: k=1; path=/\r\n", "")
+                   : Reply::ok("next");
+    });
+    FormRequest request = postTo(server_->url("/start"), "a=1");
+    request.extraHeaders = "Cookie: z=9\r\nX-After: 1";
+
+    EXPECT_EQ(submit(request).body, "next");
+    const std::vector<std::string> requests = server_->requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_TRUE(requests[1].starts_with("GET /next HTTP/1.1\r\n" + hostLine() +
+                                        "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; "
+                                        "Windows NT 6.1)\r\nCookie: z=9; k=1\r\nX-After: 1\r\n"))
+        << requests[1];
+    EXPECT_EQ(requests[1].find("Cookie:"), requests[1].rfind("Cookie:")) << requests[1];
+}
+
 TEST_F(FormClientTest, FollowsRedirects) {
     serve([this](const std::string& request) {
         return request.starts_with("POST /start ")

@@ -160,6 +160,28 @@ INSTANTIATE_TEST_SUITE_P(PageClient, PageClientCredentialsTest,
                                          CredentialsCase{"Neither", {}, {}, ""}),
                          [](const auto& test) { return test.param.name; });
 
+TEST_F(PageClientTest, UserInfoInTheUrlIsNotSent) {
+    serve(Reply::ok("ok"));
+    PageRequest request = requestFor("/u");
+    request.url.insert(request.url.find("127.0.0.1"), "name:secret@");
+
+    EXPECT_EQ(fetch(request), "ok");
+    EXPECT_EQ(onlyRequest(),
+              "GET /u HTTP/1.1\r\n" + hostLine() + std::string(kDefaultHeaderLines) + "\r\n");
+}
+
+TEST_F(PageClientTest, GivenCredentialsWinOverUserInfo) {
+    serve(Reply::ok("ok"));
+    PageRequest request = requestFor("/u");
+    request.url.insert(request.url.find("127.0.0.1"), "name:secret@");
+    request.serverUser = "user";
+    request.serverPassword = "pass";
+
+    fetch(request);
+    EXPECT_NE(onlyRequest().find("\r\nAuthorization: Basic dXNlcjpwYXNz\r\n"), std::string::npos)
+        << onlyRequest();
+}
+
 TEST_F(PageClientTest, ProxyGetsTheWholeAddressAndItsCredentials) {
     serve(Reply::ok("via proxy"));
     PageRequest request;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "page_client_fixture.h"
 
@@ -92,6 +93,50 @@ TEST_F(PageClientTest, CookiesSetByARedirectGoWithTheNextRequestWhenCookiesAreGi
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_NE(requests[1].find("Cookie: s=1\r\n"), std::string::npos) << requests[1];
 }
+
+struct RedirectCookieCase {
+    const char* name;
+    std::optional<std::string> extraHeaders;
+    std::string cookies;
+    std::string headerLines;  // every line of the second request after the Host line
+};
+
+class PageClientRedirectCookieTest : public PageClientTest,
+                                     public testing::WithParamInterface<RedirectCookieCase> {};
+
+// libcurl's own cookie handling would put a line of its own before the block's.
+TEST_P(PageClientRedirectCookieTest, SendsOneCookieLineInTheBlocksPlace) {
+    const RedirectCookieCase& c = GetParam();
+    serve([](const std::string& request) {
+        if (request.starts_with("GET /a ")) {
+            return Reply::withStatus("HTTP/1.1 302 Found",
+                                     "Location: /b\r\nSet-Cookie: s=1; path=/\r\n", "");
+        }
+        return Reply::ok("second");
+    });
+    PageRequest request = requestFor("/a");
+    request.extraHeaders = c.extraHeaders;
+    request.cookies = c.cookies;
+
+    EXPECT_EQ(fetch(request), "second");
+    const std::vector<std::string> requests = server_->requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1], "GET /b HTTP/1.1\r\n" + hostLine() + c.headerLines + "\r\n");
+}
+
+const std::string kDefaultLines(kDefaultHeaderLines);
+
+INSTANTIATE_TEST_SUITE_P(
+    PageClient, PageClientRedirectCookieTest,
+    testing::Values(
+        RedirectCookieCase{
+            "GivenCookiesComeFirst", {}, "a=1; b=2", kDefaultLines + "Cookie: a=1; b=2; s=1\r\n"},
+        RedirectCookieCase{"EmptyCookies", {}, "", kDefaultLines + "Cookie: s=1\r\n"},
+        RedirectCookieCase{
+            "GivenValueOfTheSameNameStays", {}, "s=0", kDefaultLines + "Cookie: s=0\r\n"},
+        RedirectCookieCase{"CallersCookieLineTakesThem", "cookie: z=9", "a=1",
+                           "cookie: z=9; s=1\r\n" + kDefaultLines}),
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(PageClientTest, ErrorStatusStillDeliversThePage) {
     serve(Reply::withStatus("HTTP/1.1 404 Not Found", "", "missing"));

@@ -2,7 +2,9 @@
 // Owns one libcurl easy handle and its error buffer, and sets the handle up through
 // typed calls. Every handle speaks HTTP/1.1 (unless told to use 1.0) over http and
 // https only (redirects included), verifies TLS certificates, ignores proxy settings
-// in the environment and never raises signals, so it is safe on worker threads.
+// in the environment and never raises signals, so it is safe on worker threads. It
+// follows no redirect from the internet to the user's machine or network (see
+// address_reach.h): the transfer ends as one whose redirect could not be followed.
 
 #include <curl/curl.h>
 
@@ -48,11 +50,11 @@ public:
     // Empty when libcurl cannot start or make a handle.
     static std::optional<CurlEasy> create();
 
-    CurlEasy(CurlEasy&&) noexcept = default;
-    CurlEasy& operator=(CurlEasy&&) noexcept = default;
+    CurlEasy(CurlEasy&&) noexcept;
+    CurlEasy& operator=(CurlEasy&&) noexcept;
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
-    ~CurlEasy() = default;
+    ~CurlEasy();
 
     // Each setter returns false when libcurl refuses the setting.
     bool setUrl(const std::string& url);
@@ -61,10 +63,13 @@ public:
     bool setTimeouts(const Timeouts& timeouts);
     bool setServerCredentials(const Credentials& credentials);  // Basic, sent at once
     // A proxy as host or host:port, spoken to over HTTP; empty: connect directly.
+    // Through a proxy, where a redirect leads is judged by the name in its URL.
     bool setProxy(const std::string& address);
     bool setProxyCredentials(const Credentials& credentials);  // Basic
-    // Cookies that responses set go with the later requests of this handle (redirects).
-    bool enableCookieEngine();
+    // Cookies that the responses of a transfer set go with its later requests (redirects)
+    // to the same host, in the header list's one cookie line: the list's own cookies
+    // come first and keep their values. Nothing survives the transfer.
+    void keepRedirectCookies();
     bool setRedirects(bool follow, long maxRedirects);
     bool setHeaders(CurlHeaderList headers);
     // The agent of libcurl's own User-Agent line, sent when the header list holds none,
@@ -92,9 +97,12 @@ private:
     std::unique_ptr<CURL, Cleanup> handle_;
     // On the heap, so its address, which libcurl keeps, survives moves of this object.
     std::unique_ptr<char[]> errorBuffer_;
-    std::optional<CurlHeaderList> headers_;
     // On the heap, so its address, which libcurl keeps, survives moves of this object.
     std::unique_ptr<std::stop_token> stop_;
+    // The header list, the redirect rule and the cookies kept across redirects. On the
+    // heap, so its address, which libcurl keeps, survives moves of this object.
+    struct RequestHooks;
+    std::unique_ptr<RequestHooks> hooks_;
     bool followsRedirects_ = false;
 };
 

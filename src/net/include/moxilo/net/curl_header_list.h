@@ -6,9 +6,14 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace moxilo::net {
+
+// True when `value` can stand in one header line: it holds no CR, LF or NUL, which
+// would end the line early or start a line of the sender's choosing.
+bool fitsOneHeaderLine(std::string_view value);
 
 class CurlHeaderList {
 public:
@@ -20,6 +25,12 @@ public:
 
     curl_slist* get() const { return list_.get(); }
 
+    // The request's one cookie line holds the block's own cookies followed by each of
+    // `more` ("a=1; b=2") whose name they lack. The line is the block's last "Cookie:"
+    // line, in its place; a block without one gets it after its own lines, sent only
+    // when it holds cookies. False when memory runs out.
+    bool setCookiesBesidesTheBlocks(std::string_view more);
+
 private:
     struct Free {
         void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -28,6 +39,10 @@ private:
     bool append(const char* line);
 
     std::unique_ptr<curl_slist, Free> list_;
+    curl_slist* cookieEntry_ = nullptr;  // an entry of list_
+    std::string cookieName_ = "Cookie";  // as the block spells it
+    std::string blockCookies_;           // the value of the block's cookie line
+    std::string blockCookieEntry_;       // that line as first listed
 };
 
 }  // namespace moxilo::net

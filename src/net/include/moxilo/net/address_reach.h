@@ -1,0 +1,49 @@
+#pragma once
+// Where an address leads: to this machine, to the user's own network, or out to the
+// internet. A page on the internet must not be able to send the program, by a
+// redirect, to a service that only the user's machine or network can reach.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace moxilo::net {
+
+enum class AddressReach {
+    internet,
+    loopback,      // this machine: 127.0.0.0/8, ::1, 0.0.0.0/8, ::
+    localNetwork,  // private, shared, link-local and unique-local ranges
+};
+
+// The reach of a numeric IPv4 or IPv6 address ("10.0.0.1", "::1", "[fe80::1]");
+// nothing when `address` is not one. An IPv6 address that carries an IPv4 address
+// (mapped, compatible, NAT64, 6to4) reaches where that IPv4 address does.
+std::optional<AddressReach> reachOfAddress(std::string_view address);
+
+// The reach of the host a URL names, as far as the name tells: a numeric address as
+// above, "localhost" and names under it as loopback, any other name as internet.
+AddressReach reachOfHostName(std::string_view host);
+
+// A redirect from `origin` to `target` may be followed unless it leads from the
+// internet back to the user's machine or network.
+bool redirectAllowed(AddressReach origin, AddressReach target);
+
+// The reach of a connection to `address` (numeric) and `port`: reachOfAddress, except
+// for a loopback port that an InternetStandIn names, which counts as internet.
+AddressReach reachOfConnection(std::string_view address, long port);
+
+// While it lives, a server on a loopback port stands in for one on the internet, so
+// that tests can show what the program does with an internet site using loopback
+// addresses only.
+class InternetStandIn {
+public:
+    explicit InternetStandIn(std::uint16_t loopbackPort);
+    ~InternetStandIn();
+    InternetStandIn(const InternetStandIn&) = delete;
+    InternetStandIn& operator=(const InternetStandIn&) = delete;
+
+private:
+    std::uint16_t port_;
+};
+
+}  // namespace moxilo::net
