@@ -268,7 +268,12 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    emit keyPressed(event->key(), event->modifiers());
+    // Keys that a focused control leaves unused (Up in an edit box, Left in
+    // the list) come up here as well; they are still that control's keys.
+    const QWidget* focused = focusWidget();
+    if (focused == nullptr || focused == this) {
+        emit keyPressed(event->key(), event->modifiers());
+    }
     QWidget::keyPressEvent(event);
 }
 
