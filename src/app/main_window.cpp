@@ -126,7 +126,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("MoxiloV1.0"));
     setFocusPolicy(Qt::ClickFocus);
-    keepClientSizeFixed();
+    keepDragResizingOff();
     createControls();
     redirectEvents();
     new CaptionStyling(*this);
@@ -181,8 +181,18 @@ void MainWindow::redirectEvents() {
     }
 }
 
-void MainWindow::keepClientSizeFixed() {
-    setFixedSize(kClientWidth, kClientHeight);
+// Window managers take the maximise box away from a window whose minimum and
+// maximum sizes agree, so the window sets only a minimum. A resize step wider
+// than any screen keeps a drag on the border from changing the size, and
+// window managers leave the step out when they maximise. Controls keep their
+// places at any size.
+void MainWindow::keepDragResizingOff() {
+    constexpr int kStepBeyondAnyScreen = 32767;  // the largest X11 coordinate
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
+    create();  // the base size and the step reach the window system only from a native window
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kStepBeyondAnyScreen, kStepBeyondAnyScreen);
 }
 
 QObject* MainWindow::control(std::string_view name) const {
@@ -275,21 +285,6 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         emit keyPressed(event->key(), event->modifiers());
     }
     QWidget::keyPressEvent(event);
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) {
-        return;
-    }
-    // Not resizable by dragging, yet maximisable: the size constraint is
-    // lifted only while maximised. Controls keep their places either way.
-    if (isMaximized()) {
-        setMinimumSize(kClientWidth, kClientHeight);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        keepClientSizeFixed();
-    }
 }
 
 }  // namespace moxilo::app

@@ -51,12 +51,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
     void redirectEvents();
-    void keepClientSizeFixed();
+    void keepDragResizingOff();
 
     std::map<std::string_view, QObject*> controls_;
     std::map<const QObject*, ControlAddress> addresses_;
