@@ -126,6 +126,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("MoxiloV1.0"));
     setFocusPolicy(Qt::ClickFocus);
+    resize(kClientWidth, kClientHeight);
     keepDragResizingOff();
     createControls();
     redirectEvents();
@@ -181,15 +182,20 @@ void MainWindow::redirectEvents() {
     }
 }
 
-// Window managers take the maximise box away from a window whose minimum and
-// maximum sizes agree, so the window sets only a minimum. A resize step wider
-// than any screen keeps a drag on the border from changing the size, and
-// window managers leave the step out when they maximise. Controls keep their
-// places at any size.
+// X11 window managers take the maximise box away from a window whose minimum
+// and maximum sizes agree, so there the window sets only a minimum, and a
+// resize step wider than any screen keeps a drag on the border from changing
+// the size; window managers leave the step out when they maximise. Other
+// window systems have no resize step: there the size stays fixed except while
+// maximised. Controls keep their places at any size.
 void MainWindow::keepDragResizingOff() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        setFixedSize(kClientWidth, kClientHeight);
+        return;
+    }
     constexpr int kStepBeyondAnyScreen = 32767;  // the largest X11 coordinate
-    resize(kClientWidth, kClientHeight);
     setMinimumSize(kClientWidth, kClientHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     create();  // the base size and the step reach the window system only from a native window
     setBaseSize(kClientWidth, kClientHeight);
     setSizeIncrement(kStepBeyondAnyScreen, kStepBeyondAnyScreen);
@@ -285,6 +291,18 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         emit keyPressed(event->key(), event->modifiers());
     }
     QWidget::keyPressEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    if (isMaximized()) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        keepDragResizingOff();
+    }
 }
 
 }  // namespace moxilo::app

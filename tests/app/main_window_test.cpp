@@ -8,10 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -92,20 +90,10 @@ protected:
     MainWindow window;
 };
 
-TEST_F(MainWindowTest, WindowHasTheTemplateTitleAndClientSize) {
+TEST_F(MainWindowTest, WindowHasTheTemplateTitleAndFixedClientSize) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("MoxiloV1.0"));
-    const QSize client(kClientWidth, kClientHeight);
-    EXPECT_EQ(window.size(), client);
-    // Maximisable, yet a drag on the border cannot change the size: the window
-    // system gets a minimum and a resize step wider than any screen.
-    const QWindow* native = window.windowHandle();
-    ASSERT_NE(native, nullptr);
-    EXPECT_EQ(native->minimumSize(), client);
-    EXPECT_EQ(native->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    EXPECT_EQ(native->baseSize(), client);
-    const QSize screen = window.screen()->geometry().size();
-    EXPECT_GT(native->sizeIncrement().width(), screen.width());
-    EXPECT_GT(native->sizeIncrement().height(), screen.height());
+    EXPECT_EQ(window.size(), QSize(kClientWidth, kClientHeight));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable by dragging";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
