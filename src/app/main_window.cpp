@@ -126,7 +126,8 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("MoxiloV1.0"));
     setFocusPolicy(Qt::ClickFocus);
-    keepClientSizeFixed();
+    resize(kClientWidth, kClientHeight);
+    keepDragResizingOff();
     createControls();
     redirectEvents();
     new CaptionStyling(*this);
@@ -181,8 +182,23 @@ void MainWindow::redirectEvents() {
     }
 }
 
-void MainWindow::keepClientSizeFixed() {
-    setFixedSize(kClientWidth, kClientHeight);
+// X11 window managers take the maximise box away from a window whose minimum
+// and maximum sizes agree, so there the window sets only a minimum, and a
+// resize step wider than any screen keeps a drag on the border from changing
+// the size; window managers leave the step out when they maximise. Other
+// window systems have no resize step: there the size stays fixed except while
+// maximised. Controls keep their places at any size.
+void MainWindow::keepDragResizingOff() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        setFixedSize(kClientWidth, kClientHeight);
+        return;
+    }
+    constexpr int kStepBeyondAnyScreen = 32767;  // the largest X11 coordinate
+    setMinimumSize(kClientWidth, kClientHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    create();  // the base size and the step reach the window system only from a native window
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kStepBeyondAnyScreen, kStepBeyondAnyScreen);
 }
 
 QObject* MainWindow::control(std::string_view name) const {
@@ -268,7 +284,12 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    emit keyPressed(event->key(), event->modifiers());
+    // Keys that a focused control leaves unused (Up in an edit box, Left in
+    // the list) come up here as well; they are still that control's keys.
+    const QWidget* focused = focusWidget();
+    if (focused == nullptr || focused == this) {
+        emit keyPressed(event->key(), event->modifiers());
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -277,13 +298,10 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange) {
         return;
     }
-    // Not resizable by dragging, yet maximisable: the size constraint is
-    // lifted only while maximised. Controls keep their places either way.
     if (isMaximized()) {
-        setMinimumSize(kClientWidth, kClientHeight);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
-        keepClientSizeFixed();
+        keepDragResizingOff();
     }
 }
 

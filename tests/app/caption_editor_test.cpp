@@ -14,6 +14,7 @@
 
 #include "moxilo/app/main_window.h"
 #include "moxilo/captions/font_size.h"
+#include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
@@ -261,6 +262,61 @@ INSTANTIATE_TEST_SUITE_P(
         ArrowCase{"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, QRect(232, 217, 200, 23)},
         ArrowCase{"CtrlRight", Qt::Key_Right, Qt::ControlModifier, QRect(233, 217, 200, 24)},
         ArrowCase{"OtherKey", Qt::Key_A, Qt::NoModifier, QRect(232, 217, 200, 24)}),
+    [](const auto& instance) { return std::string(instance.param.label); });
+
+// Keys that the focused control leaves unused travel up to the window; they
+// are still the control's keys and move no caption.
+struct ControlKeyCase {
+    const char* label;
+    const char* control;
+    int listRow;  // the row clicked to focus the list; unused for an edit box
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class ControlKeyTest : public CaptionEditorTest,
+                       public ::testing::WithParamInterface<ControlKeyCase> {
+protected:
+    // Focuses the control with a real click, as a user does.
+    void focusControl() {
+        QWidget* focused = window.findChild<QWidget*>(QString::fromUtf8(GetParam().control));
+        if (auto* list = qobject_cast<CatalogueList*>(focused)) {
+            list->catalogue().appendRows({{"101", "甲"}, {"102", "乙"}});
+            const QModelIndex row = list->model()->index(GetParam().listRow, 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        } else {
+            QTest::mouseClick(focused, Qt::LeftButton, {}, QPoint(10, 10));
+            typeText(focused, QStringLiteral("字"));
+        }
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+    }
+};
+
+TEST_P(ControlKeyTest, KeysOfAFocusedControlLeaveTheSelectedCaption) {
+    click(control::caption2);
+    const auto handles = visibleHandles();
+    ASSERT_NO_FATAL_FAILURE(focusControl());
+    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(widget(control::caption2)->geometry(), QRect(232, 217, 200, 24));
+    EXPECT_EQ(visibleHandles(), handles);
+
+    click(control::caption2);
+    ASSERT_EQ(QApplication::focusWidget(), &window) << "pressing a caption focuses the window";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(widget(control::caption2)->geometry(), QRect(233, 217, 200, 24));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FocusedControls, ControlKeyTest,
+    ::testing::Values(
+        ControlKeyCase{"EditBoxUp", "编辑框1", 0, Qt::Key_Up, Qt::NoModifier},
+        ControlKeyCase{"EditBoxDown", "编辑框1", 0, Qt::Key_Down, Qt::NoModifier},
+        ControlKeyCase{"EditBoxShiftUp", "编辑框2", 0, Qt::Key_Up, Qt::ShiftModifier},
+        ControlKeyCase{"EditBoxShiftDown", "编辑框2", 0, Qt::Key_Down, Qt::ShiftModifier},
+        ControlKeyCase{"ListLeft", "超级列表框1", 0, Qt::Key_Left, Qt::NoModifier},
+        ControlKeyCase{"ListRight", "超级列表框1", 1, Qt::Key_Right, Qt::NoModifier},
+        ControlKeyCase{"ListUpAtTheFirstRow", "超级列表框1", 0, Qt::Key_Up, Qt::NoModifier},
+        ControlKeyCase{"ListDownAtTheLastRow", "超级列表框1", 1, Qt::Key_Down, Qt::NoModifier}),
     [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST_F(CaptionEditorTest, ClickOnThePictureHidesHandlesAndArrowsThenDoNothing) {

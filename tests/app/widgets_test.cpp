@@ -1,9 +1,14 @@
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "moxilo/gui_test/wait.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
@@ -38,21 +43,74 @@ TEST(PeriodTimerTest, PeriodRules) {
     EXPECT_EQ(ticks.count(), ticksWhenStopped) << "period 0 stops the timer";
 }
 
-TEST(UpDownControlTest, EachArrowPressReportsPlusOrMinusOne) {
-    UpDownControl spinner(nullptr);
-    spinner.resize(40, 32);
-    QSignalSpy presses(&spinner, &UpDownControl::arrowPressed);
-    auto* up = spinner.findChild<QToolButton*>(QStringLiteral("up"));
-    auto* down = spinner.findChild<QToolButton*>(QStringLiteral("down"));
-    ASSERT_NE(up, nullptr);
-    ASSERT_NE(down, nullptr);
-    QTest::mouseClick(up, Qt::LeftButton);
-    QTest::mouseClick(up, Qt::LeftButton);
-    QTest::mouseClick(down, Qt::LeftButton);
-    ASSERT_EQ(presses.count(), 3);
-    EXPECT_EQ(presses[0][0].toInt(), 1);
-    EXPECT_EQ(presses[1][0].toInt(), 1);
-    EXPECT_EQ(presses[2][0].toInt(), -1);
+class UpDownControlTest : public ::testing::Test {
+protected:
+    UpDownControlTest() {
+        spinner.resize(40, 32);
+        spinner.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&spinner));
+    }
+
+    QToolButton* arrow(const char* name) const {
+        return spinner.findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+
+    std::vector<int> reported() const {
+        std::vector<int> arguments;
+        for (const QList<QVariant>& press : presses) {
+            arguments.push_back(press[0].toInt());
+        }
+        return arguments;
+    }
+
+    // Long enough for the first repeat and two more after it.
+    int repeatTime() const {
+        return spinner.style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold) +
+               3 * spinner.style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate);
+    }
+
+    UpDownControl spinner{nullptr};
+    QSignalSpy presses{&spinner, &UpDownControl::arrowPressed};
+};
+
+TEST_F(UpDownControlTest, EachArrowPressReportsPlusOrMinusOne) {
+    ASSERT_NE(arrow("up"), nullptr);
+    ASSERT_NE(arrow("down"), nullptr);
+    QTest::mouseClick(arrow("up"), Qt::LeftButton);
+    QTest::mouseClick(arrow("up"), Qt::LeftButton);
+    QTest::mouseClick(arrow("down"), Qt::LeftButton);
+    EXPECT_EQ(reported(), (std::vector<int>{1, 1, -1}));
+}
+
+TEST_F(UpDownControlTest, TheArrowStepsAsItGoesDownAndNotAgainOnRelease) {
+    for (const auto& [name, argument] : {std::pair{"up", 1}, std::pair{"down", -1}}) {
+        presses.clear();
+        QTest::mousePress(arrow(name), Qt::LeftButton);
+        EXPECT_EQ(reported(), std::vector<int>{argument}) << name;
+        QTest::mouseRelease(arrow(name), Qt::LeftButton);
+        EXPECT_EQ(reported(), std::vector<int>{argument}) << name;
+    }
+}
+
+TEST_F(UpDownControlTest, HoldingAnArrowRepeatsItsStepUntilRelease) {
+    QTest::mousePress(arrow("down"), Qt::LeftButton);
+    EXPECT_TRUE(gui_test::waitUntil([&] { return presses.count() >= 3; }));
+    QTest::mouseRelease(arrow("down"), Qt::LeftButton);
+    const std::vector<int> held = reported();
+    EXPECT_EQ(held, std::vector<int>(held.size(), -1));
+    QTest::qWait(repeatTime());
+    EXPECT_EQ(reported(), held) << "release ends the repeat";
+}
+
+TEST_F(UpDownControlTest, APressThatSlidesOffCountsOnceAndRepeatsOnlyOverTheArrow) {
+    QToolButton* up = arrow("up");
+    QTest::mousePress(up, Qt::LeftButton, {}, QPoint(5, 5));
+    const QPoint off(-30, -30);
+    QTest::mouseMove(up, off);
+    QTest::qWait(repeatTime());
+    EXPECT_EQ(reported(), std::vector<int>{1}) << "no steps while the pointer is off";
+    QTest::mouseRelease(up, Qt::LeftButton, {}, off);
+    EXPECT_EQ(reported(), std::vector<int>{1});
 }
 
 TEST(ColourPickerTest, ChoosingMakesTheColourCurrentThenReportsIt) {

@@ -59,6 +59,8 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     [[nodiscard]] bool ready() const { return !windowId_.isEmpty(); }
+    // The X window id of the program's window, as xdotool and wmctrl take it.
+    [[nodiscard]] const QString& windowId() const { return windowId_; }
     // The top-left corner of the window's client area on the screen.
     [[nodiscard]] QPoint origin() const { return origin_; }
 

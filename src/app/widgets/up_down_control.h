@@ -1,6 +1,7 @@
 #pragma once
 // Two arrow buttons without a companion box; every press of an arrow reports
-// +1 (up) or -1 (down). It keeps no number of its own.
+// +1 (up) or -1 (down) as the arrow goes down, and again at the spin box's
+// repeat rate while it is held. It keeps no number of its own.
 
 #include <QWidget>
 

@@ -56,7 +56,7 @@ protected:
 private:
     void createControls();
     void redirectEvents();
-    void keepClientSizeFixed();
+    void keepDragResizingOff();
 
     std::map<std::string_view, QObject*> controls_;
     std::map<const QObject*, ControlAddress> addresses_;

@@ -1,0 +1,196 @@
+// The window under real window managers (openbox, xfwm4): maximise is offered
+// and works with every control where it was, restore brings back the template
+// size, and a drag on the border leaves the size alone.
+
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "desktop_support.h"
+#include "x_session.h"
+
+namespace moxilo::desktop_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QSize kClientSize(513, 353);
+// A blinking caret in a focused edit box may differ between two shots.
+constexpr int kCaretPixels = 40;
+
+struct WindowManagerCase {
+    const char* label;
+    const char* program;
+    const char* arguments;  // no session manager, and no compositor on Xvfb
+};
+
+// A window manager on the session, ended with it. It gets a configuration
+// home of its own, so the machine's settings neither steer nor record it.
+class WindowManager {
+public:
+    WindowManager(const e2e::XSession& session, const WindowManagerCase& manager)
+        : session_(session) {
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home_.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           home_.filePath(QStringLiteral("cache")));
+        process_.setProcessEnvironment(environment);
+        process_.start(QString::fromLatin1(manager.program),
+                       QString::fromLatin1(manager.arguments).split(QLatin1Char(' ')));
+        // A manager announces itself through the root window once it manages.
+        ready_ = process_.waitForStarted(10'000) && eventually([&] { return managing(); }, 20s);
+    }
+    ~WindowManager() { stop(process_); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    [[nodiscard]] bool ready() const { return ready_; }
+    [[nodiscard]] QByteArray errors() { return process_.readAllStandardError(); }
+
+private:
+    [[nodiscard]] bool managing() const {
+        QProcess xprop;
+        xprop.setProcessEnvironment(session_.environment());
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (!xprop.waitForFinished(5000)) {
+            stop(xprop);
+            return false;
+        }
+        return xprop.readAllStandardOutput().contains("window id");
+    }
+
+    const e2e::XSession& session_;
+    QTemporaryDir home_;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+class WindowManagerTest : public ::testing::TestWithParam<WindowManagerCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session_.ready());
+        manager_.emplace(session_, GetParam());
+        ASSERT_TRUE(manager_->ready())
+            << GetParam().program
+            << " did not take the screen: " << manager_->errors().toStdString();
+        program_.emplace(session_, QStringLiteral(MOXILO_PROGRAM));
+        ASSERT_TRUE(program_->ready());
+        // The pointer rests off the window, so no control shows a hover look.
+        session_.xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("1023"), QStringLiteral("767")});
+    }
+
+    [[nodiscard]] QByteArray windowProperty(const char* name) const {
+        return e2e::runCommand(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), program_->windowId(), QString::fromLatin1(name)},
+            session_.environment());
+    }
+
+    // The client area on the screen, as the X server has it now.
+    [[nodiscard]] QRect clientArea() const {
+        const QByteArray info =
+            e2e::runCommand(QStringLiteral("xwininfo"),
+                            {QStringLiteral("-id"), program_->windowId()}, session_.environment());
+        QRect area;
+        for (QByteArray line : info.split('\n')) {
+            line = line.trimmed();
+            const auto value = [&] { return line.mid(line.indexOf(':') + 1).trimmed().toInt(); };
+            if (line.startsWith("Absolute upper-left X:")) {
+                area.moveLeft(value());
+            } else if (line.startsWith("Absolute upper-left Y:")) {
+                area.moveTop(value());
+            } else if (line.startsWith("Width:")) {
+                area.setWidth(value());
+            } else if (line.startsWith("Height:")) {
+                area.setHeight(value());
+            }
+        }
+        return area;
+    }
+
+    void requestMaximised(bool maximised) const {
+        const QString change = maximised ? QStringLiteral("add") : QStringLiteral("remove");
+        e2e::runCommand(
+            QStringLiteral("wmctrl"),
+            {QStringLiteral("-i"), QStringLiteral("-r"), program_->windowId(), QStringLiteral("-b"),
+             change + QStringLiteral(",maximized_vert,maximized_horz")},
+            session_.environment());
+    }
+
+    // Whether the template's client area, shown from `origin`, looks as `expected`.
+    [[nodiscard]] bool showsAt(QPoint origin, const QImage& expected) const {
+        return differingPixels(session_.screenshot().copy(QRect(origin, kClientSize)), expected,
+                               40) <= kCaretPixels;
+    }
+
+    e2e::XSession session_;
+    std::optional<WindowManager> manager_;
+    std::optional<e2e::RunningProgram> program_;
+};
+
+TEST_P(WindowManagerTest, MaximiseEnlargesTheWindowAndRestoreBringsBackTheTemplateSize) {
+    const QByteArray actions = windowProperty("_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ")) << actions.toStdString();
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT")) << actions.toStdString();
+
+    const QRect normal = clientArea();
+    ASSERT_EQ(normal.size(), kClientSize);
+    const QImage controls = session_.screenshot().copy(normal);
+
+    requestMaximised(true);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const QSize size = clientArea().size();
+            return size.width() > kClientSize.width() && size.height() > kClientSize.height();
+        },
+        10s))
+        << "still " << clientArea().width() << " x " << clientArea().height();
+    EXPECT_TRUE(eventually([&] { return showsAt(clientArea().topLeft(), controls); }, 5s))
+        << "every control where it was";
+
+    requestMaximised(false);
+    ASSERT_TRUE(eventually([&] { return clientArea().size() == kClientSize; }, 10s));
+    EXPECT_TRUE(eventually([&] { return showsAt(clientArea().topLeft(), controls); }, 5s));
+}
+
+TEST_P(WindowManagerTest, ADragOnTheBorderCornerLeavesTheSize) {
+    const QRect client = clientArea();
+    ASSERT_EQ(client.size(), kClientSize);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    const QByteArray extents = windowProperty("_NET_FRAME_EXTENTS");
+    const QList<QByteArray> sides = extents.mid(extents.indexOf('=') + 1).split(',');
+    ASSERT_EQ(sides.size(), 4) << extents.toStdString();
+    // The frame's bottom-right corner: a resize grip under both managers
+    // (a resizable window follows this drag there).
+    const QPoint corner = client.bottomRight() +
+                          QPoint(sides[1].trimmed().toInt(), sides[3].trimmed().toInt()) -
+                          QPoint(1, 1);
+    const auto moveTo = [&](QPoint point) {
+        session_.xdotool(
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    };
+    moveTo(corner);
+    session_.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 5; ++step) {
+        moveTo(corner + QPoint(20, 15) * step);
+    }
+    session_.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_FALSE(eventually([&] { return clientArea().size() != kClientSize; }, 1s))
+        << "now " << clientArea().width() << " x " << clientArea().height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest,
+                         ::testing::Values(WindowManagerCase{"Openbox", "openbox", "--sm-disable"},
+                                           WindowManagerCase{"Xfwm4", "xfwm4",
+                                                             "--sm-client-disable"}),
+                         [](const auto& instance) { return std::string(instance.param.label); });
+
+}  // namespace
+}  // namespace moxilo::desktop_test
