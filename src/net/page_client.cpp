@@ -150,13 +150,15 @@ std::string fetchPage(const PageRequest& request, PageResult& result, std::stop_
         return fail(result, *failure);
     }
     takeResponseHeaders(collector.headerBlock(), request, result);
-    if (failure) {
-        return fail(result, *failure);
-    }
 
     std::string& body = collector.body();
     const std::size_t textLength = collector.textLength();
     const text::Text charset = declaredCharset(std::string_view(body).substr(0, textLength));
+    if (failure) {
+        // A read cut short still hands on the page that did arrive.
+        fail(result, *failure);
+        return pageAsUtf8(std::move(body), textLength, charset);
+    }
     if (result.body) {
         *result.body = body;
     }
