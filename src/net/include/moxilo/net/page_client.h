@@ -13,8 +13,8 @@
 // Failures raise nothing: the call returns the empty page, sets PageResult::failure
 // and writes the numbered message (code page 936) into PageResult::statusText. A body
 // that fails to arrive whole (PageFailure::readFailed) still has its response headers
-// worked through, and the call returns the page made of what did arrive; only the
-// status text and the body show the failure.
+// worked through, and a body cut short returns the page made of what did arrive (one
+// over kMaxPageBytes is refused whole); only the status text and the body show the failure.
 
 #include <cstdint>
 #include <optional>
