@@ -42,11 +42,13 @@ protected:
         QTest::mouseClick(window.control<QPushButton>(button), Qt::LeftButton);
     }
 
-    // Waits until every load has finished: none running, progress full, timer stopped.
+    // Waits until every load has finished and its outcome is shown: none running,
+    // what they handed over delivered, progress full, timer stopped.
     void waitForLoad() {
-        ASSERT_TRUE(gui_test::waitUntil([this] {
-            return tasks.running() == 0 && progress()->position() == 10 && timer()->period() == 0;
-        }));
+        ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+        QCoreApplication::sendPostedEvents();  // a load hands its outcome over before it ends
+        ASSERT_TRUE(gui_test::waitUntil(
+            [this] { return progress()->position() == 10 && timer()->period() == 0; }));
     }
 
     QStringList titles() const {
