@@ -18,6 +18,25 @@ namespace {
 constexpr int kTickMilliseconds = 1000;
 constexpr int kFullProgress = 10;
 
+// Stops when either of two tokens does: a load ends at the press that overtakes
+// it and at shut-down alike.
+class EitherStop {
+public:
+    EitherStop(const std::stop_token& first, const std::stop_token& second)
+        : onFirst_(first, Request{&source_}), onSecond_(second, Request{&source_}) {}
+
+    [[nodiscard]] std::stop_token token() const { return source_.get_token(); }
+
+private:
+    struct Request {
+        std::stop_source* source;
+        void operator()() const { source->request_stop(); }
+    };
+    std::stop_source source_;  // before the callbacks, which use it
+    std::stop_callback<Request> onFirst_;
+    std::stop_callback<Request> onSecond_;
+};
+
 }  // namespace
 
 CatalogueBrowser::CatalogueBrowser(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks)
@@ -37,6 +56,7 @@ CatalogueBrowser::CatalogueBrowser(MainWindow& window, catalogue::Site site, Bac
 }
 
 CatalogueBrowser::~CatalogueBrowser() {
+    latestStop_.request_stop();
     mailbox_->close();
 }
 
@@ -54,17 +74,23 @@ void CatalogueBrowser::pressPrevious() {
     }
 }
 
-// Each press loads the page its page number names at that moment; a later
-// press makes the results of earlier loads stale.
+// Each press loads the page its page number names at that moment and stops the
+// load before it, whose rows no longer reach the list.
 void CatalogueBrowser::startLoad() {
-    window_.control<ProgressMeter>(control::progressBar)->setPosition(0);
+    auto* progress = window_.control<ProgressMeter>(control::progressBar);
+    progress->setPosition(0);
+    progress->showFailure({});  // the failure shown was that of an earlier load
     window_.control<PeriodTimer>(control::progressTimer)->setPeriod(kTickMilliseconds);
     int& pageNumber = window_.state().pageNumber;
     pageNumber = catalogue::pageToLoad(pageNumber);
     const std::uint64_t load = ++latestLoad_;
+    latestStop_.request_stop();
+    latestStop_ = std::stop_source();
     // `this` is used only in work the mailbox delivers, which never outlives it.
-    tasks_.start([this, site = site_, pageNumber, load, mailbox = mailbox_](std::stop_token stop) {
-        LoadedPage page = loadPage(site, pageNumber, std::move(stop));
+    tasks_.start([this, site = site_, pageNumber, load, overtaken = latestStop_.get_token(),
+                  mailbox = mailbox_](std::stop_token shutdown) {
+        const EitherStop stop(overtaken, shutdown);
+        LoadedPage page = loadPage(site, pageNumber, stop.token());
         mailbox->post(
             [this, load, page = std::move(page)]() mutable { finishLoad(load, std::move(page)); });
     });
@@ -83,15 +109,16 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
 }
 
 void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) {
-    if (load != latestLoad_) {
-        return;  // a later press owns the list now
-    }
-    auto& list = window_.control<CatalogueList>(control::catalogueList)->catalogue();
-    list.clear();
-    list.appendRows(std::move(page.rows));
     auto* progress = window_.control<ProgressMeter>(control::progressBar);
+    if (load == latestLoad_) {  // a later press owns the list otherwise
+        auto& list = window_.control<CatalogueList>(control::catalogueList)->catalogue();
+        list.clear();
+        list.appendRows(std::move(page.rows));
+        progress->showFailure(page.failure.value_or(QString()));
+    }
+    // Every load that ends, overtaken or not, fills the bar, stops the ticks and
+    // applies the paging rule to the page number as it now stands.
     progress->setPosition(kFullProgress);
-    progress->showFailure(page.failure.value_or(QString()));
     window_.control<PeriodTimer>(control::progressTimer)->setPeriod(0);
     const catalogue::PagingButtons paging = catalogue::pagingAfterLoad(window_.state().pageNumber);
     if (paging.enableNext) {

@@ -1,6 +1,8 @@
 #pragma once
 // The catalogue buttons, the progress bar and its timer, and the list: each
-// press loads a page on a worker thread; the list shows the latest press only.
+// press loads a page on a worker thread and stops the load it overtakes; the
+// list shows the latest press only, while every load that ends fills the bar,
+// stops the ticks and applies the paging rule.
 
 #include <QObject>
 
@@ -46,6 +48,7 @@ private:
     BackgroundTasks& tasks_;
     SharedMailbox mailbox_;
     std::uint64_t latestLoad_ = 0;
+    std::stop_source latestStop_;  // stops the latest load: the next press requests it
 };
 
 }  // namespace moxilo::app

@@ -14,11 +14,29 @@ QString qstringFromText(std::string_view text) {
     return wide;
 }
 
+// Cut on whole characters of the Text, before it is converted: a title of millions of
+// characters costs no more than a short one.
+QString shownTitle(std::string_view title) {
+    // Where the first `count` characters end (the end of the title when it has fewer).
+    const auto endOfCharacters = [title](std::size_t count) {
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < count && end < title.size(); ++i) {
+            end += text::characterLength(title, end);
+        }
+        return end;
+    };
+    if (endOfCharacters(kMaxShownTitleCharacters) == title.size()) {
+        return qstringFromText(title);
+    }
+    return qstringFromText(title.substr(0, endOfCharacters(kMaxShownTitleCharacters - 1))) +
+           QChar(u'…');
+}
+
 std::vector<CatalogueRow> catalogueRows(const std::vector<catalogue::CatalogueItem>& items) {
     std::vector<CatalogueRow> rows;
     rows.reserve(items.size());
     for (const catalogue::CatalogueItem& item : items) {
-        rows.push_back({qstringFromText(item.itemId), qstringFromText(item.title)});
+        rows.push_back({qstringFromText(item.itemId), shownTitle(item.title)});
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace moxilo::app {
 
 // Text (code page 936) as a QString.
 QString qstringFromText(std::string_view text);
+
+// Titles longer than this many characters are shown cut, "…" included: every paint of
+// the list lays out the whole text of each cell it shows.
+inline constexpr std::size_t kMaxShownTitleCharacters = 256;
+
+// The title as the list shows it (and names it to accessibility tools): whole, or its
+// first characters and "…" when it is longer than kMaxShownTitleCharacters.
+QString shownTitle(std::string_view title);
 
 std::vector<CatalogueRow> catalogueRows(const std::vector<catalogue::CatalogueItem>& items);
 

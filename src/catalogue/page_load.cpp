@@ -12,13 +12,13 @@ PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop)
     net::PageRequest request;  // every argument but the address absent
     request.url = site.listingAddress(pageNumber);
     net::PageResult result;
-    const std::string page = net::fetchPage(request, result, std::move(stop));
+    const std::string page = net::fetchPage(request, result, stop);
     if (result.failure) {
         load.failure = result.statusText;
-        return load;
     }
-    // The page client hands the page on as UTF-8; this is its one decoding.
-    load.items = extractListing(text::percentDecode(page, true));
+    // The page client hands the page on as UTF-8, the part that arrived of one cut
+    // short; this is its one decoding.
+    load.items = extractListing(text::percentDecode(page, true), std::move(stop));
     return load;
 }
 

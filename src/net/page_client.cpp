@@ -141,18 +141,25 @@ std::string fetchPage(const PageRequest& request, PageResult& result, std::stop_
     }
 
     ResponseCollector collector(kMaxPageBytes);
-    const std::optional<PageFailure> failure = failureOf(easy->perform(collector));
+    const TransferError transfer = easy->perform(collector);
+    const std::optional<PageFailure> failure = failureOf(transfer);
     if (failure && *failure != PageFailure::readFailed) {
         return fail(result, *failure);
     }
     takeResponseHeaders(collector.headerBlock(), request, result);
-    if (failure) {
-        return fail(result, *failure);
-    }
 
     std::string& body = collector.body();
     const std::size_t textLength = collector.textLength();
     const text::Text charset = declaredCharset(std::string_view(body).substr(0, textLength));
+    if (failure) {
+        fail(result, *failure);
+        // A body cut short still hands on the page that did arrive; one over the size
+        // limit is refused whole.
+        if (transfer != TransferError::bodyIncomplete) {
+            return {};
+        }
+        return pageAsUtf8(std::move(body), textLength, charset);
+    }
     if (result.body) {
         *result.body = body;
     }

@@ -1,6 +1,7 @@
 #include "moxilo/regex/pattern_matcher.h"
 
 #include <limits>
+#include <utility>
 
 #include "match_table.h"
 #include "pattern_search.h"
@@ -57,8 +58,19 @@ PatternMatcher::~PatternMatcher() = default;
 PatternMatcher::PatternMatcher(PatternMatcher&&) noexcept = default;
 PatternMatcher& PatternMatcher::operator=(PatternMatcher&&) noexcept = default;
 
+// All or nothing: a search that did not complete leaves no matches, as callers of this
+// operation rely on.
 bool PatternMatcher::createAndExecute(std::string_view pattern, std::string_view subject,
                                       const MatchOptions& options) {
+    if (scan(pattern, subject, {}, options) == ScanEnd::complete) {
+        return true;
+    }
+    matches_.reset();
+    return false;
+}
+
+ScanEnd PatternMatcher::scan(std::string_view pattern, std::string_view subject,
+                             std::stop_token stop, const MatchOptions& options) {
     matches_.reset();
     pattern_ = options.quoteMarker.value_or(false) ? withQuotesForMarkers(pattern) : Text(pattern);
     subject_ = Text(subject);
@@ -66,13 +78,23 @@ bool PatternMatcher::createAndExecute(std::string_view pattern, std::string_view
                                       .multiline = options.multiline.value_or(true),
                                       .global = options.global.value_or(true)};
     const text::IndexedWide wideSubject(subject_);
-    auto found = searchPattern(text::toWide(pattern_), wideSubject.units(), searchOptions);
-    if (!found) {
-        return false;
+    SearchResult found =
+        searchPattern(text::toWide(pattern_), wideSubject.units(), searchOptions, std::move(stop));
+    if (found.end == SearchEnd::invalidPattern) {
+        return ScanEnd::failed;
     }
-    mapUnitsToBytes(*found, wideSubject);
-    matches_ = std::make_unique<MatchTable>(std::move(*found));
-    return true;
+    mapUnitsToBytes(found.matches, wideSubject);
+    matches_ = std::make_unique<MatchTable>(std::move(found.matches));
+    switch (found.end) {
+        case SearchEnd::complete:
+            return ScanEnd::complete;
+        case SearchEnd::stopped:
+            return ScanEnd::stopped;
+        case SearchEnd::gaveUp:
+        case SearchEnd::invalidPattern:
+            break;
+    }
+    return ScanEnd::gaveUp;
 }
 
 std::int32_t PatternMatcher::matchCount() const {

@@ -1,6 +1,10 @@
 #include "pattern_search.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
 
 #include "pcre2_holders.h"
 
@@ -9,9 +13,12 @@ namespace {
 
 static_assert(PCRE2_UNSET == Span::kUnset, "unset groups keep the engine's marker");
 
-// Far above what a scan of a large catalogue page takes, low enough that a pattern with
-// runaway backtracking gives up in well under a second instead of hanging.
-constexpr std::uint32_t kMatchLimit = 5'000'000;
+// The match limit of one search call: a base far above what a large catalogue page takes,
+// plus steps for every unit, so a scan that is linear in the subject (a lazy group across
+// a title of millions of characters takes about one step a unit) never reaches it, while a
+// pattern with runaway backtracking still gives up.
+constexpr std::uint64_t kMatchLimitBase = 5'000'000;
+constexpr std::uint64_t kMatchStepsPerUnit = 4;
 // Bounds the memory of one search (64 MB of spans): a pattern with thousands of groups
 // matching empty at every character of a large page gives up instead.
 constexpr std::size_t kMaxSpans = 4 * 1024 * 1024;
@@ -23,10 +30,21 @@ PCRE2_SPTR unitsOf(std::u16string_view text) {
     return reinterpret_cast<PCRE2_SPTR>(text.data());
 }
 
+std::uint32_t matchLimitFor(std::size_t subjectUnits) {
+    const std::uint64_t limit = kMatchLimitBase + kMatchStepsPerUnit * subjectUnits;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(limit, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Called by the engine where the pattern has a callout: ends the search once a stop is asked.
+int abortWhenStopped(pcre2_callout_block* /*block*/, void* stop) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
 // The VBScript dialect: "." stops at CR and LF, "$" without multiline only at the very
 // end, "\uXXXX" and "\xXX" escapes, a reference to an unset group matches nothing,
 // "[]" and "[^]" allowed, "\w" and "\d" ASCII only (no PCRE2_UCP).
-CodeHolder compile(std::u16string_view pattern, const SearchOptions& options) {
+CodeHolder compileAsGiven(std::u16string_view pattern, const SearchOptions& options) {
     const CompileContextHolder context{pcre2_compile_context_create(nullptr)};
     if (!context) {
         return {};
@@ -42,9 +60,31 @@ CodeHolder compile(std::u16string_view pattern, const SearchOptions& options) {
     }
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    CodeHolder code{pcre2_compile(unitsOf(pattern), pattern.size(), flags, &error, &errorOffset,
-                                  context.get())};
-    if (code) {
+    return CodeHolder{pcre2_compile(unitsOf(pattern), pattern.size(), flags, &error, &errorOffset,
+                                    context.get())};
+}
+
+std::size_t captureCount(const pcre2_code* code) {
+    std::uint32_t count = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
+    return count;
+}
+
+// A stoppable search runs the pattern behind a callout, which the engine calls at every
+// place where it tries a match: a stop then ends even one long call that tries millions of
+// places. When the pattern only compiles as given (it opens with a "(*...)" setting, say),
+// a stop is seen between calls alone. Both compile only when the wrapper's ")" closes its
+// own group, so the pattern itself is read the same way.
+CodeHolder compile(std::u16string_view pattern, const SearchOptions& options, bool stoppable) {
+    CodeHolder code = compileAsGiven(pattern, options);
+    if (code && stoppable) {
+        const std::u16string behindCallout = u"(?C)(?:" + std::u16string(pattern) + u")";
+        CodeHolder wrapped = compileAsGiven(behindCallout, options);
+        if (wrapped && captureCount(wrapped.get()) == captureCount(code.get())) {
+            code = std::move(wrapped);
+        }
+    }
+    if (code && options.jit) {
         pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // on failure the interpreter runs
     }
     return code;
@@ -53,13 +93,17 @@ CodeHolder compile(std::u16string_view pattern, const SearchOptions& options) {
 // Runs one compiled pattern over one subject from any start offset.
 class SubjectScanner {
 public:
-    SubjectScanner(const pcre2_code* code, std::u16string_view subject)
+    // `stop` must outlive the scanner.
+    SubjectScanner(const pcre2_code* code, std::u16string_view subject, const std::stop_token& stop)
         : code_(code),
           subject_(subject),
           matchData_(pcre2_match_data_create_from_pattern(code, nullptr)),
           matchContext_(pcre2_match_context_create(nullptr)) {
         if (matchContext_) {
-            pcre2_set_match_limit(matchContext_.get(), kMatchLimit);
+            pcre2_set_match_limit(matchContext_.get(), matchLimitFor(subject.size()));
+            // The engine only reads the token, through the callout.
+            pcre2_set_callout(matchContext_.get(), abortWhenStopped,
+                              const_cast<std::stop_token*>(&stop));
         }
     }
 
@@ -97,12 +141,6 @@ private:
     JitStackHolder jitStack_;
 };
 
-std::size_t captureCount(const pcre2_code* code) {
-    std::uint32_t count = 0;
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
-    return count;
-}
-
 // After an empty match the next search starts one character on, a surrogate pair kept whole.
 std::size_t characterUnits(std::u16string_view subject, std::size_t position) {
     const bool pair = position + 1 < subject.size() && subject[position] >= 0xD800 &&
@@ -113,26 +151,36 @@ std::size_t characterUnits(std::u16string_view subject, std::size_t position) {
 
 }  // namespace
 
-std::optional<MatchTable> searchPattern(std::u16string_view pattern, std::u16string_view subject,
-                                        const SearchOptions& options) {
-    const CodeHolder code = compile(pattern, options);
+SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
+                           const SearchOptions& options, std::stop_token stop) {
+    SearchResult result;
+    const CodeHolder code = compile(pattern, options, stop.stop_possible());
     if (!code) {
-        return std::nullopt;
+        return result;
     }
-    SubjectScanner scanner{code.get(), subject};
+    result.end = SearchEnd::gaveUp;
+    SubjectScanner scanner{code.get(), subject, stop};
     if (!scanner.ready()) {
-        return std::nullopt;
+        return result;
     }
-    MatchTable table;
+    MatchTable& table = result.matches;
     table.columns = captureCount(code.get()) + 1;
     std::size_t start = 0;
     while (start <= subject.size()) {
-        const int result = scanner.matchFrom(start);
-        if (result == PCRE2_ERROR_NOMATCH) {
+        if (stop.stop_requested()) {
+            result.end = SearchEnd::stopped;
+            return result;
+        }
+        const int found = scanner.matchFrom(start);
+        if (found == PCRE2_ERROR_NOMATCH) {
             break;
         }
-        if (result <= 0 || table.spans.size() + table.columns > kMaxSpans) {
-            return std::nullopt;
+        if (found == PCRE2_ERROR_CALLOUT && stop.stop_requested()) {
+            result.end = SearchEnd::stopped;
+            return result;
+        }
+        if (found <= 0 || table.spans.size() + table.columns > kMaxSpans) {
+            return result;
         }
         const PCRE2_SIZE* ovector = scanner.ovector();
         for (std::size_t column = 0; column < table.columns; ++column) {
@@ -144,7 +192,8 @@ std::optional<MatchTable> searchPattern(std::u16string_view pattern, std::u16str
         const std::size_t end = ovector[1];
         start = end > ovector[0] ? end : end + characterUnits(subject, end);
     }
-    return table;
+    result.end = SearchEnd::complete;
+    return result;
 }
 
 }  // namespace moxilo::regex

@@ -1,7 +1,7 @@
 #pragma once
 // Finds the matches of one pattern in one UTF-16 subject, in the VBScript dialect.
 
-#include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "match_table.h"
@@ -12,13 +12,27 @@ struct SearchOptions {
     bool ignoreCase = true;
     bool multiline = true;
     bool global = true;
+    // False runs the interpreter alone, as where the JIT is not available.
+    bool jit = true;
 };
 
-// Every match (only the first unless global), offsets in UTF-16 units. Nothing when the
-// pattern does not compile or the search gives up (match limit, too many groups of
-// matches to keep, memory). The subject must be well-formed UTF-16, as text::toWide
-// makes it: the engine does not check it again.
-std::optional<MatchTable> searchPattern(std::u16string_view pattern, std::u16string_view subject,
-                                        const SearchOptions& options);
+enum class SearchEnd {
+    complete,        // every match was found
+    invalidPattern,  // the pattern does not compile; nothing was searched
+    gaveUp,          // match limit, too many groups of matches to keep, or memory
+    stopped,         // the stop was requested
+};
+
+struct SearchResult {
+    SearchEnd end = SearchEnd::invalidPattern;
+    // Every match found before the search ended, in subject order.
+    MatchTable matches;
+};
+
+// Every match (only the first unless global), offsets in UTF-16 units. The subject must be
+// well-formed UTF-16, as text::toWide makes it: the engine does not check it again.
+// Requesting `stop` ends the search soon after, within a search call too.
+SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
+                           const SearchOptions& options, std::stop_token stop = {});
 
 }  // namespace moxilo::regex

@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "catalogue_data.h"
+#include "catalogue_rows.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/app/main_window.h"
 #include "moxilo/gui_test/wait.h"
+#include "moxilo/loopback/http_test_server.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
@@ -36,8 +42,11 @@ protected:
         QTest::mouseClick(window.control<QPushButton>(button), Qt::LeftButton);
     }
 
-    // Waits until the latest load has finished: progress full, timer stopped.
+    // Waits until every load has finished and its outcome is shown: none running,
+    // what they handed over delivered, progress full, timer stopped.
     void waitForLoad() {
+        ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+        QCoreApplication::sendPostedEvents();  // a load hands its outcome over before it ends
         ASSERT_TRUE(gui_test::waitUntil(
             [this] { return progress()->position() == 10 && timer()->period() == 0; }));
     }
@@ -165,7 +174,7 @@ protected:
     }
 };
 
-TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextLoad) {
+TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextPress) {
     list()->catalogue().appendRows({{"1", "old"}});
     press(control::loadButton);
     waitForLoad();
@@ -173,6 +182,183 @@ TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextLoad) {
     EXPECT_TRUE(progress()->isTextVisible());
     EXPECT_TRUE(progress()->format().startsWith(QStringLiteral("读取失败：7")));
     EXPECT_TRUE(enabled(control::nextPageButton)) << "steps after the fetch run as usual";
+
+    press(control::loadButton);
+    EXPECT_FALSE(progress()->isTextVisible()) << "the next press resets the bar at once";
+    waitForLoad();
+    EXPECT_TRUE(progress()->isTextVisible());
+}
+
+// A site whose listing replies wait until the test releases them, by the order in
+// which the requests arrive; each reply lists one face named after its page.
+class HeldListings {
+public:
+    HeldListings()
+        : server_([this](const std::string& request) { return replyWhenReleased(request); }) {}
+    ~HeldListings() { releaseAll(); }
+    HeldListings(const HeldListings&) = delete;
+    HeldListings& operator=(const HeldListings&) = delete;
+
+    int port() const { return server_.port(); }
+    std::size_t received() const { return server_.requests().size(); }
+    void release(int request) {
+        const std::lock_guard lock(mutex_);
+        released_.insert(request);
+        changed_.notify_all();
+    }
+    void releaseAll() {
+        const std::lock_guard lock(mutex_);
+        releaseAll_ = true;
+        changed_.notify_all();
+    }
+
+    static QString titleOf(int page) { return QStringLiteral("page %1").arg(page); }
+
+private:
+    loopback::Reply replyWhenReleased(const std::string& request) {
+        std::unique_lock lock(mutex_);
+        const int index = arrived_++;
+        changed_.wait_for(lock, std::chrono::seconds(20),
+                          [&] { return releaseAll_ || released_.contains(index); });
+        const std::size_t page = request.find("pn=") + 3;
+        const std::string number = request.substr(page, request.find(' ', page) - page);
+        return loopback::Reply::ok("<li><a href=\"make.aspx?id=" + number +
+                                   "\"><div class=\"image\"><img alt=\"page " + number +
+                                   "\" src=\"x.jpg\">\r\n");
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int arrived_ = 0;
+    std::set<int> released_;
+    bool releaseAll_ = false;
+    loopback::HttpTestServer server_;  // last: its threads use the members above
+};
+
+// The held site exists before the browser that talks to it.
+class HeldSiteTest : protected HeldListings, public CatalogueBrowserTest {
+protected:
+    HeldSiteTest() : CatalogueBrowserTest(port()) {}
+
+    void waitForRequests(std::size_t count) {
+        ASSERT_TRUE(gui_test::waitUntil([&] { return received() >= count; }));
+    }
+};
+
+// An overtaken load still applies the paging rule when it ends: page 2 ends while
+// the page number is 2, so the previous-page button is enabled although the press
+// after it owns the list.
+TEST_F(HeldSiteTest, AnOvertakenLoadStillAppliesThePagingRule) {
+    press(control::loadButton);
+    release(0);
+    waitForLoad();
+    ASSERT_TRUE(enabled(control::nextPageButton));
+
+    press(control::nextPageButton);  // load A, page 2
+    waitForRequests(2);
+    press(control::loadButton);  // load B, page 2
+    waitForRequests(3);
+    release(1);  // A ends
+    EXPECT_TRUE(gui_test::waitUntil([this] { return progress()->position() == 10; }))
+        << "the overtaken load filled the bar when it ended";
+    press(control::nextPageButton);  // load C, page 3
+    waitForRequests(4);
+    releaseAll();  // B and C end
+    waitForLoad();
+
+    EXPECT_EQ(window.state().pageNumber, 3);
+    EXPECT_TRUE(enabled(control::previousPageButton)) << "the user can go back from page 3";
+    EXPECT_EQ(titles(), QStringList{titleOf(3)});
+}
+
+// The press stops the load it overtakes, so a load that hangs ends with it, and the
+// press's own rows show as soon as they arrive.
+TEST_F(HeldSiteTest, APressStopsTheLoadItOvertakes) {
+    press(control::loadButton);  // never released until the test ends
+    waitForRequests(1);
+    press(control::loadButton);
+    waitForRequests(2);
+    release(1);
+    EXPECT_TRUE(gui_test::waitUntil([this] { return titles() == QStringList{titleOf(1)}; }));
+    EXPECT_TRUE(
+        gui_test::waitUntil([this] { return tasks.running() == 0; }, std::chrono::seconds(2)))
+        << "the overtaken load still hangs";
+    EXPECT_FALSE(progress()->isTextVisible()) << "a stopped load shows no failure";
+}
+
+// A site that cuts every page short after three faces.
+class CutShortSite {
+protected:
+    static loopback::Reply cutReply(const std::string& /*request*/) {
+        std::string body;
+        for (int i = 1; i <= 3; ++i) {
+            body += "<li><a href=\"make.aspx?id=" + std::to_string(i) +
+                    "\"><div class=\"image\"><img alt=\"t" + std::to_string(i) +
+                    "\" src=\"x.jpg\">\r\n";
+        }
+        loopback::Reply reply = loopback::Reply::ok(body);
+        reply.head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+        reply.ending = loopback::Reply::Ending::close;
+        return reply;
+    }
+
+    loopback::HttpTestServer cutShort{cutReply};
+};
+
+class CutShortSiteTest : protected CutShortSite, public CatalogueBrowserTest {
+protected:
+    CutShortSiteTest() : CatalogueBrowserTest(cutShort.port()) {}
+};
+
+TEST_F(CutShortSiteTest, APageCutShortShowsTheRowsThatArrivedAndTheFailure) {
+    press(control::loadButton);
+    waitForLoad();
+    EXPECT_EQ(titles(), (QStringList{"t1", "t2", "t3"}));
+    EXPECT_TRUE(progress()->isTextVisible());
+    EXPECT_TRUE(progress()->format().startsWith(QStringLiteral("读取失败：713")));
+}
+
+TEST(ShownTitleTest, LongTitlesAreCutOnWholeCharactersWithAMark) {
+    const std::size_t limit = kMaxShownTitleCharacters;
+    const std::string chinese = "\xD6\xD0";  // one character of two bytes
+    struct Case {
+        std::string title;
+        QString shown;
+    };
+    const auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string result;
+        for (std::size_t i = 0; i < times; ++i) {
+            result += piece;
+        }
+        return result;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"short", "short"},
+        {std::string(limit, 'a'), QString(static_cast<qsizetype>(limit), u'a')},
+        {std::string(limit + 1, 'a'),
+         QString(static_cast<qsizetype>(limit - 1), u'a') + QChar(u'…')},
+        {repeated(chinese, limit), QString(static_cast<qsizetype>(limit), u'中')},
+        {repeated(chinese, 4'000'000),
+         QString(static_cast<qsizetype>(limit - 1), u'中') + QChar(u'…')},
+        {"a" + repeated(chinese, limit),
+         "a" + QString(static_cast<qsizetype>(limit - 2), u'中') + QChar(u'…')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shownTitle(c.title), c.shown) << c.title.size() << " bytes";
+    }
+}
+
+TEST(ShownTitleTest, TheListShowsAndNamesTheShortTitleAndTheWholeId) {
+    const std::string longTitle(1'000'000, 't');
+    const std::vector<CatalogueRow> rows = catalogueRows({{"12345", longTitle}});
+    CatalogueModel model(nullptr);
+    model.appendRows(rows);
+    for (const int role : {Qt::DisplayRole, Qt::AccessibleTextRole}) {
+        EXPECT_EQ(model.data(model.index(0, 1), role).toString().size(),
+                  static_cast<qsizetype>(kMaxShownTitleCharacters));
+        EXPECT_EQ(model.data(model.index(0, 0), role).toString(), "12345");
+    }
 }
 
 }  // namespace

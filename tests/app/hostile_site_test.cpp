@@ -18,6 +18,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -111,13 +112,15 @@ enum class Action {
     // A click on the first of three rows, then, once its picture is asked
     // for, a click on the third.
     PreviewThenOvertake,
+    LoadOvertakingAHang,  // load, and load again once the first request has arrived
 };
 enum class Outcome {
-    FailureShown,  // the list is empty and the progress bar names the failure
-    EmptyList,     // a page without items: empty list, no failure
-    Rows,          // rows shown (as many as `rows`)
-    StillLoading,  // never finishes within the case; the program must still end at once
-    EmptyPicture,  // the picture box shows nothing
+    FailureShown,      // the list is empty and the progress bar names the failure
+    FailureAfterRows,  // the rows that arrived (as many as `rows`) and the failure
+    EmptyList,         // a page without items: empty list, no failure
+    Rows,              // rows shown (as many as `rows`)
+    StillLoading,      // never finishes within the case; the program must still end at once
+    EmptyPicture,      // the picture box shows nothing
     // The box shows the last click's face within a second of its bytes.
     OvertakingFaceShown,
 };
@@ -136,6 +139,30 @@ struct HostileCase {
 };
 
 const Reply kGoodListing = Reply::ok(listingOf(3));
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string result;
+    result.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        result += piece;
+    }
+    return result;
+}
+
+Reply oneItemTitled(const std::string& title) {
+    return Reply::ok("<html><head><meta charset=\"utf-8\"></head><body><ul>\r\n" +
+                     listingItem("1001", title) + "</ul></body></html>");
+}
+
+// The first listing request hangs after half a page; every later one is answered.
+std::function<Reply()> firstListingHangs() {
+    return [served = std::make_shared<std::atomic<int>>(0)] {
+        if (served->fetch_add(1) > 0) {
+            return kGoodListing;
+        }
+        return cutShort(listingOf(50), 1 << 20, Reply::Ending::stall);
+    };
+}
 const Reply kMade = Reply::ok("<html>made</html>");
 
 // A service on the user's own machine that answers like the site.
@@ -159,7 +186,8 @@ std::vector<HostileCase> hostileCases() {
          Action::Load,
          [] { return cutShort(listingOf(10), 1 << 20, Reply::Ending::close); },
          {},
-         Outcome::FailureShown},
+         Outcome::FailureAfterRows,
+         10},
         {"Status500WithHtml",
          Action::Load,
          [] {
@@ -213,7 +241,8 @@ std::vector<HostileCase> hostileCases() {
          Action::Load,
          [] { return cutShort(listingOf(10), 1 << 20, Reply::Ending::reset); },
          {},
-         Outcome::FailureShown},
+         Outcome::FailureAfterRows,
+         10},
         {"NobodyListens",
          Action::Load,
          [] { return kGoodListing; },
@@ -250,6 +279,26 @@ std::vector<HostileCase> hostileCases() {
              },
          .outcome = Outcome::FailureShown,
          .siteOnTheInternet = true},
+        // Every paint lays out the text of each cell it shows.
+        {"TwoMillionCharacterTitle",
+         Action::Load,
+         [] { return oneItemTitled(repeated("表", 2'000'000)); },
+         {},
+         Outcome::Rows,
+         1},
+        // A 12 MB page whose one title is a linear scan longer than any fixed match limit.
+        {"EightMillionCharacterTitle",
+         Action::Load,
+         [] { return oneItemTitled(repeated("aaa表", 2'000'000)); },
+         {},
+         Outcome::Rows,
+         1},
+        {"OvertakenLoadHangs",
+         Action::LoadOvertakingAHang,
+         firstListingHangs(),
+         {},
+         Outcome::Rows,
+         3},
     };
 }
 
@@ -342,6 +391,12 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
     } else {
         QTest::mouseClick(control<QPushButton>(control::loadButton), Qt::LeftButton);
     }
+    if (hostile.action == Action::LoadOvertakingAHang) {
+        ASSERT_TRUE(gui_test::waitUntil([&] { return !server.requests().empty(); }));
+        QTest::mouseClick(control<QPushButton>(control::loadButton), Qt::LeftButton);
+    }
+    // The press's own rows show as soon as they arrive, whatever hangs before them.
+    const auto loadBound = hostile.action == Action::LoadOvertakingAHang ? 5s : 60s;
 
     switch (hostile.outcome) {
         case Outcome::FailureShown:
@@ -357,8 +412,18 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
             EXPECT_EQ(list->model()->rowCount(), 0);
             EXPECT_FALSE(control<ProgressMeter>(control::progressBar)->isTextVisible());
             break;
-        case Outcome::Rows:
+        case Outcome::FailureAfterRows:
             ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
+            EXPECT_EQ(list->model()->rowCount(), hostile.rows);
+            EXPECT_TRUE(control<ProgressMeter>(control::progressBar)
+                            ->format()
+                            .startsWith(QStringLiteral("读取失败：713")));
+            break;
+        case Outcome::Rows:
+            // An overtaken load that ends fills the bar too: wait for the rows as well.
+            EXPECT_TRUE(gui_test::waitUntil(
+                [&] { return loadFinished() && list->model()->rowCount() == hostile.rows; },
+                loadBound));
             EXPECT_EQ(list->model()->rowCount(), hostile.rows);
             break;
         case Outcome::StillLoading:
@@ -378,6 +443,10 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
             EXPECT_LT(std::chrono::steady_clock::now() - lastStoreRequest.load(), 1s)
                 << "shown long after its bytes were sent";
             break;
+    }
+    if (hostile.action == Action::LoadOvertakingAHang) {
+        EXPECT_TRUE(gui_test::waitUntil([&] { return server.connectionsEnded() >= 2; }, 2s))
+            << "the press stops the load it overtakes, which gives its connection up";
     }
     QTest::qWait(50);
     EXPECT_LT(longestStall, kMaxStall.count()) << "longest interface-thread stall, ms";

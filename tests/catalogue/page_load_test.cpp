@@ -108,6 +108,21 @@ TEST(PageLoadTest, AStopEndsALoadThatIsStillWaiting) {
     EXPECT_TRUE(load.items.empty());
 }
 
+TEST(PageLoadTest, APageCutShortGivesTheItemsThatArrivedAndTheFailure) {
+    loopback::HttpTestServer cutting([](const std::string&) {
+        loopback::Reply reply = loopback::Reply::ok(
+            "<li><a href=\"make.aspx?id=7\"><div class=\"image\"><img alt=\"seven\" src=x>\r\n"
+            "<li><a href=\"make.aspx?id=8\"><div class=\"image\"><img alt=\"eig");
+        reply.head = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n";
+        reply.ending = loopback::Reply::Ending::close;
+        return reply;
+    });
+    const PageLoad load = loadListingPage(Site(cutting.url("")), 1);
+    ASSERT_TRUE(load.failure.has_value());
+    EXPECT_EQ(load.failure->substr(0, 4), "713 ");
+    EXPECT_EQ(load.items, (std::vector<CatalogueItem>{{"7", "seven"}}));
+}
+
 TEST(ListingTest, KMatchesGiveKItemsInPageOrder) {
     std::string page;
     for (int i = 0; i < 25; ++i) {

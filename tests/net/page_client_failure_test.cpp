@@ -93,7 +93,10 @@ TEST_P(PageClientFailureTest, ReportsTheNumberedMessage) {
     }
     result_.body.emplace("caller's");
 
-    EXPECT_EQ(fetch(request), "");
+    const std::string page = fetch(request);
+    if (c.failure != PageFailure::readFailed) {  // a cut read hands on what arrived
+        EXPECT_EQ(page, "");
+    }
     EXPECT_EQ(result_.failure, c.failure);
     EXPECT_EQ(result_.statusText, pageFailureMessage(c.failure));
     EXPECT_EQ(result_.body, "caller's") << "a failed call hands out no body";
@@ -252,7 +255,7 @@ TEST_F(PageClientTest, FailedBodyReadKeepsItsMessageOverTheStatusLine) {
     PageRequest request = requestFor("/cut");
     request.cookies = "a=1";
 
-    EXPECT_EQ(fetch(request), "");
+    EXPECT_EQ(fetch(request), "partial") << "the part that arrived is handed on";
     EXPECT_EQ(result_.failure, PageFailure::readFailed);
     EXPECT_EQ(result_.statusText, pageFailureMessage(PageFailure::readFailed));
     EXPECT_EQ(result_.headers, reply.head) << "the headers that did arrive are handed out";

@@ -152,6 +152,7 @@ void HttpTestServer::acceptConnections() {
             connection.thread =
                 std::thread([this, &connection, socket = std::move(accepted)]() mutable {
                     serveConnection(std::move(socket));
+                    ++connectionsEnded_;
                     connection.finished = true;
                 });
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The faces of one listing page: every match of the listing pattern, in page order.
 
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct CatalogueItem {
     friend bool operator==(const CatalogueItem&, const CatalogueItem&) = default;
 };
 
-// `page` is Text (code page 936), already decoded.
-std::vector<CatalogueItem> extractListing(std::string_view page);
+// `page` is Text (code page 936), already decoded. A scan that gives up or is stopped
+// keeps the items found before it.
+std::vector<CatalogueItem> extractListing(std::string_view page, std::stop_token stop = {});
 
 }  // namespace moxilo::catalogue

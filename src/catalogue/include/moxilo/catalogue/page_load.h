@@ -15,12 +15,13 @@ namespace moxilo::catalogue {
 struct PageLoad {
     int pageNumber = 0;
     std::vector<CatalogueItem> items;
-    // The page client's numbered message when the fetch failed (the list then
-    // stays empty); a page without items is no failure.
+    // The page client's numbered message when the fetch failed; a page without items
+    // is no failure. A page cut short still gives the items in what arrived.
     std::optional<text::Text> failure;
 };
 
-// Requesting `stop` ends the fetch soon after, as a failed one.
+// Requesting `stop` ends the fetch soon after, as a failed one, and the extraction
+// soon after with the items found so far.
 PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop = {});
 
 }  // namespace moxilo::catalogue

@@ -13,7 +13,8 @@
 // Failures raise nothing: the call returns the empty page, sets PageResult::failure
 // and writes the numbered message (code page 936) into PageResult::statusText. A body
 // that fails to arrive whole (PageFailure::readFailed) still has its response headers
-// worked through; only the status text, the page and the body show the failure.
+// worked through, and a body cut short returns the page made of what did arrive (one
+// over kMaxPageBytes is refused whole); only the status text and the body show the failure.
 
 #include <cstdint>
 #include <optional>
@@ -83,8 +84,8 @@ inline constexpr long kMaxRedirects = 10;
 Timeouts pageTimeouts(std::optional<std::int32_t> timeoutSeconds);
 
 // Fetches the page at request.url. Returns it as UTF-8 (see the encoding contract
-// above), or the empty text on failure. Requesting `stop` from another thread ends
-// the exchange soon after, as a failed read.
+// above), or the empty text on failure (what arrived of a body cut short). Requesting `stop` from
+// another thread ends the exchange soon after, as a failed read.
 std::string fetchPage(const PageRequest& request, PageResult& result, std::stop_token stop = {});
 
 }  // namespace moxilo::net

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "moxilo/text/codec.h"
@@ -21,6 +22,15 @@ struct MatchOptions {
     std::optional<bool> multiline{};      // absent: true, "^" and "$" also match at line breaks
     std::optional<bool> global{};         // absent: true, every match rather than the first
     std::optional<bool> quoteMarker{};    // absent: false; true: "#引号" in the pattern means '"'
+};
+
+// How a scan ended.
+enum class ScanEnd {
+    complete,  // every match was found
+    failed,    // the pattern does not compile: no matches
+    gaveUp,    // the engine gave up (a pattern that backtracks without end, too many
+               // groups of matches to keep, memory): the matches found before stay
+    stopped,   // the stop was requested: the matches found before stay
 };
 
 // Positions handed out are 0-based byte offsets into the subject; -2 when nothing is found.
@@ -39,6 +49,12 @@ public:
     // gave up (a pattern that backtracks without end), and then there are no matches.
     bool createAndExecute(std::string_view pattern, std::string_view subject,
                           const MatchOptions& options = {});
+
+    // Like createAndExecute, for a caller that would rather have some matches than none:
+    // a search that gives up or is stopped keeps the matches found before it. Requesting
+    // `stop` ends the search soon after, even inside one long search call.
+    ScanEnd scan(std::string_view pattern, std::string_view subject, std::stop_token stop,
+                 const MatchOptions& options = {});
 
     std::int32_t matchCount() const;
 

@@ -66,6 +66,8 @@ public:
     std::vector<std::string> requests() const;
     // How many connections clients have opened so far: tells connection reuse.
     std::size_t connectionsAccepted() const { return connectionsAccepted_; }
+    // How many of them have ended: tells when a client gave a connection up.
+    std::size_t connectionsEnded() const { return connectionsEnded_; }
 
     // A loopback port that nothing listens on.
     static std::uint16_t unusedPort();
@@ -89,6 +91,7 @@ private:
     };
     std::list<Connection> connections_;
     std::atomic<std::size_t> connectionsAccepted_{0};
+    std::atomic<std::size_t> connectionsEnded_{0};
     std::thread acceptor_;
 };
 
