@@ -43,18 +43,19 @@ void drainBeforeClosing(socket_t socket) {
 }  // namespace
 
 BoundedServer::BoundedServer(std::size_t maxRequestBody) : maxRequestBody_(maxRequestBody) {
-    set_pre_routing_handler([maxRequestBody](const httplib::Request& request,
-                                             httplib::Response& response) {
-        if (const auto status = bodyRefusalStatus(request, maxRequestBody)) {
-            response.status = *status;
-            return HandlerResponse::Handled;
-        }
-        return HandlerResponse::Unhandled;
-    });
+    set_pre_routing_handler(
+        [maxRequestBody](const httplib::Request& request, httplib::Response& response) {
+            if (const auto status = bodyRefusalStatus(request, maxRequestBody)) {
+                response.status = *status;
+                return HandlerResponse::Handled;
+            }
+            return HandlerResponse::Unhandled;
+        });
 }
 
 bool BoundedServer::process_and_close_socket(socket_t socket) {
-    BudgetedSocketStream stream(socket, seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
+    BudgetedSocketStream stream(socket,
+                                seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
                                 seconds(write_timeout_sec_) + microseconds(write_timeout_usec_));
     const auto nextRequestArrives = [&] {
         const auto deadline = std::chrono::steady_clock::now() + seconds(keep_alive_timeout_sec_);
@@ -73,16 +74,16 @@ bool BoundedServer::process_and_close_socket(socket_t socket) {
         stream.startRequest();
         bool connectionClosed = false;
         bool bodyRefused = false;
-        served = process_request(stream, left == 1, connectionClosed,
-                                 [&](httplib::Request& request) {
-                                     // The refusal leaves the body unread, so the
-                                     // connection ends, and the response says so.
-                                     if (bodyRefusalStatus(request, maxRequestBody_)) {
-                                         bodyRefused = true;
-                                         request.headers.erase("Connection");
-                                         request.set_header("Connection", "close");
-                                     }
-                                 });
+        served =
+            process_request(stream, left == 1, connectionClosed, [&](httplib::Request& request) {
+                // The refusal leaves the body unread, so the
+                // connection ends, and the response says so.
+                if (bodyRefusalStatus(request, maxRequestBody_)) {
+                    bodyRefused = true;
+                    request.headers.erase("Connection");
+                    request.set_header("Connection", "close");
+                }
+            });
         refused = stream.headRefused() || bodyRefused;
         if (!served || connectionClosed) {
             break;

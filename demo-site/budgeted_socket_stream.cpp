@@ -25,11 +25,13 @@ void describeAddress(socket_t socket, AddressGetter getAddress, std::string& ip,
     }
     std::array<char, INET6_ADDRSTRLEN> text{};
     if (address.ss_family == AF_INET) {
-        const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+        sockaddr_in ipv4{};
+        std::memcpy(&ipv4, &address, sizeof ipv4);
         inet_ntop(AF_INET, &ipv4.sin_addr, text.data(), text.size());
         port = ntohs(ipv4.sin_port);
     } else if (address.ss_family == AF_INET6) {
-        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+        sockaddr_in6 ipv6{};
+        std::memcpy(&ipv6, &address, sizeof ipv6);
         inet_ntop(AF_INET6, &ipv6.sin6_addr, text.data(), text.size());
         port = ntohs(ipv6.sin6_port);
     }
@@ -61,6 +63,9 @@ bool BudgetedSocketStream::is_writable() const {
 }
 
 ssize_t BudgetedSocketStream::read(char* ptr, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
     if (budget_.exceeded()) {
         return -1;
     }
@@ -81,7 +86,7 @@ ssize_t BudgetedSocketStream::read(char* ptr, size_t size) {
         ++admitted;
     }
     if (admitted == 0) {
-        return -1;
+        return -1;  // over the head's budget
     }
     std::memcpy(ptr, buffer_.data() + next_, admitted);
     next_ += admitted;

@@ -1,5 +1,6 @@
 #include "request_body_rule.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -17,12 +18,7 @@ constexpr int kUnsupportedMediaType = 415;
 // The methods whose body the library reads before routing.
 bool bodyIsRead(std::string_view method) {
     constexpr std::array<std::string_view, 5> kMethods = {"POST", "PUT", "PATCH", "DELETE", "PRI"};
-    for (const std::string_view candidate : kMethods) {
-        if (method == candidate) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::find(kMethods, method) != kMethods.end();
 }
 
 }  // namespace
