@@ -76,8 +76,8 @@ bool BoundedServer::process_and_close_socket(socket_t socket) {
         bool bodyRefused = false;
         served =
             process_request(stream, left == 1, connectionClosed, [&](httplib::Request& request) {
-                // The refusal leaves the body unread, so the
-                // connection ends, and the response says so.
+                // The refusal leaves the body unread: the connection ends, and the response says
+                // so.
                 if (bodyRefusalStatus(request, maxRequestBody_)) {
                     bodyRefused = true;
                     request.headers.erase("Connection");
