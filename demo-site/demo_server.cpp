@@ -68,7 +68,6 @@ void servePicture(const httplib::Request& request, httplib::Response& response) 
 
 DemoServer::DemoServer(ListingCharset charset) {
     server_.set_socket_options(reuseAddressOnly);
-    server_.set_payload_max_length(kMaxRequestBody);
     server_.Get(R"(/face/ListWithImage\.aspx)",
                 [charset](const httplib::Request& request, httplib::Response& response) {
                     serveListing(request, response, charset);

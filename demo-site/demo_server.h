@@ -2,9 +2,8 @@
 // The demo catalogue site: listing pages, the make page and the picture store
 // of the face catalogue, served on the loopback address only.
 
+#include "bounded_server.h"
 #include "listing_page.h"
-
-#include <httplib.h>
 
 #include <system_error>
 
@@ -35,7 +34,7 @@ public:
     void stop();
 
 private:
-    httplib::Server server_;
+    BoundedServer server_{kMaxRequestBody};
 };
 
 }  // namespace moxilo::demo_site

@@ -6,23 +6,25 @@ set -euo pipefail
 bin=$1/bin
 output=$2
 port=8377  # the site root the program is built against by default
+# shellcheck source=tools/demo-site.sh
+source "$(dirname "$0")/demo-site.sh"
 
-Xvfb :$((90 + RANDOM % 400)) -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>/tmp/moxilo-shot.$$ 2>/dev/null &
+display_number=$(mktemp)
+Xvfb :$((90 + RANDOM % 400)) -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_number" 2>/dev/null &
 xvfb_pid=$!
-site_pid=""
 program_pid=""
 cleanup() {
-    for pid in $program_pid $site_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    stop_demo_site
     wait 2>/dev/null || true
-    rm -f /tmp/moxilo-shot.$$
+    rm -f "$display_number"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s /tmp/moxilo-shot.$$ ] && break; sleep 0.1; done
-export DISPLAY=:$(cat /tmp/moxilo-shot.$$)
+for _ in $(seq 50); do [ -s "$display_number" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$display_number")
+export DISPLAY
 
-"$bin/moxilo-demo-site" --port "$port" >/dev/null &
-site_pid=$!
-for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+start_demo_site "$bin" "$port" >/dev/null || exit 1
 
 "$bin/moxilo" >/dev/null 2>&1 &
 program_pid=$!

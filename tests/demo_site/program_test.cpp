@@ -1,54 +1,15 @@
 // The moxilo-demo-site program itself, run as `./moxilo demo` runs it.
 
 #include "running_site.h"
+#include "site_program.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace moxilo::demo_site {
 namespace {
-
-constexpr int kWaitMs = 10000;
-
-class DemoSiteProgram {
-public:
-    explicit DemoSiteProgram(const QStringList& arguments) {
-        process_.start(QString::fromUtf8(MOXILO_DEMO_SITE_PROGRAM), arguments);
-        EXPECT_TRUE(process_.waitForStarted(kWaitMs));
-    }
-    DemoSiteProgram(const DemoSiteProgram&) = delete;
-    DemoSiteProgram& operator=(const DemoSiteProgram&) = delete;
-    ~DemoSiteProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(kWaitMs);
-        }
-    }
-
-    // Exit code, or -1 when it did not end in time.
-    int exitCode() {
-        if (!process_.waitForFinished(kWaitMs)) {
-            return -1;
-        }
-        return process_.exitCode();
-    }
-    QString output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
-
-    // The first line the program prints, read within the time limit.
-    QString firstLine() {
-        while (!process_.canReadLine() && process_.waitForReadyRead(kWaitMs)) {
-        }
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-private:
-    QProcess process_;
-};
 
 TEST(ProgramTest, TakenPortIsReportedClearlyWithStatusOne) {
     const RunningSite occupant;

@@ -1,0 +1,111 @@
+#include "budgeted_socket_stream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace moxilo::demo_site {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+using AddressGetter = int (*)(int, sockaddr*, socklen_t*);
+
+void describeAddress(socket_t socket, AddressGetter getAddress, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getAddress(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return;
+    }
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    if (address.ss_family == AF_INET) {
+        sockaddr_in ipv4{};
+        std::memcpy(&ipv4, &address, sizeof ipv4);
+        inet_ntop(AF_INET, &ipv4.sin_addr, text.data(), text.size());
+        port = ntohs(ipv4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        sockaddr_in6 ipv6{};
+        std::memcpy(&ipv6, &address, sizeof ipv6);
+        inet_ntop(AF_INET6, &ipv6.sin6_addr, text.data(), text.size());
+        port = ntohs(ipv6.sin6_port);
+    }
+    ip = text.data();
+}
+
+}  // namespace
+
+bool socketReady(socket_t socket, short events, milliseconds timeout) {
+    pollfd watched{socket, events, 0};
+    int ready = 0;
+    do {
+        ready = poll(&watched, 1, static_cast<int>(timeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+BudgetedSocketStream::BudgetedSocketStream(socket_t socket, std::chrono::microseconds readTimeout,
+                                           std::chrono::microseconds writeTimeout)
+    : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+
+bool BudgetedSocketStream::is_readable() const {
+    return hasBufferedInput() ||
+           socketReady(socket_, POLLIN, duration_cast<milliseconds>(readTimeout_));
+}
+
+bool BudgetedSocketStream::is_writable() const {
+    return socketReady(socket_, POLLOUT, duration_cast<milliseconds>(writeTimeout_));
+}
+
+ssize_t BudgetedSocketStream::read(char* ptr, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    if (budget_.exceeded()) {
+        return -1;
+    }
+    if (!hasBufferedInput()) {
+        if (!is_readable()) {
+            return -1;
+        }
+        const ssize_t received = recv(socket_, buffer_.data(), buffer_.size(), 0);
+        if (received <= 0) {
+            return received;
+        }
+        next_ = 0;
+        end_ = static_cast<std::size_t>(received);
+    }
+    const std::size_t offered = std::min(size, end_ - next_);
+    std::size_t admitted = 0;
+    while (admitted < offered && budget_.admit(buffer_[next_ + admitted])) {
+        ++admitted;
+    }
+    if (admitted == 0) {
+        return -1;  // over the head's budget
+    }
+    std::memcpy(ptr, buffer_.data() + next_, admitted);
+    next_ += admitted;
+    return static_cast<ssize_t>(admitted);
+}
+
+ssize_t BudgetedSocketStream::write(const char* ptr, size_t size) {
+    if (!is_writable()) {
+        return -1;
+    }
+    return send(socket_, ptr, size, MSG_NOSIGNAL);
+}
+
+void BudgetedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+    describeAddress(socket_, getpeername, ip, port);
+}
+
+void BudgetedSocketStream::get_local_ip_and_port(std::string& ip, int& port) const {
+    describeAddress(socket_, getsockname, ip, port);
+}
+
+}  // namespace moxilo::demo_site
