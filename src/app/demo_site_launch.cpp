@@ -21,7 +21,7 @@ std::optional<std::string> demoSiteRootAnnounced(std::string_view line) {
         return std::nullopt;
     }
     SiteRootResult site = siteRootFrom(address);
-    if (!site.error.empty() || site.root.size() == kLoopbackRoot.size()) {
+    if (!site.error.empty() || !site.root.starts_with(kLoopbackRoot)) {
         return std::nullopt;
     }
     return std::move(site.root);

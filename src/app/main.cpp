@@ -36,7 +36,7 @@ QStringList argumentsOf(int argc, char* argv[]) {
 
 // ~/.config/moxilo/moxilo.conf; read only, so a run never creates it.
 std::optional<moxilo::app::SettingsSite> siteFromSettings() {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, kName, kName);
+    const QSettings settings(kName, kName);
     const QVariant site = settings.value(QStringLiteral("site"));
     if (!site.isValid()) {
         return std::nullopt;
