@@ -31,6 +31,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
             parsed.options.showHelp = true;
             continue;
         }
+        if (option == "--stop-when-stdin-closes") {
+            parsed.options.stopWhenStdinCloses = true;
+            continue;
+        }
         if (option != "--port" && option != "--charset") {
             return {parsed.options, "unknown option \"" + std::string(option) + "\""};
         }
@@ -58,11 +62,14 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
 }
 
 std::string usage() {
-    return "usage: moxilo-demo-site [--port N] [--charset utf-8-declared|utf-8|gbk]\n"
+    return "usage: moxilo-demo-site [--port N] [--charset utf-8-declared|utf-8|gbk] "
+           "[--stop-when-stdin-closes]\n"
            "\n"
            "Serves the demo face catalogue on http://127.0.0.1:N (" +
            std::to_string(kDefaultPort) +
-           " by default; 0 picks a free port).\n"
+           " by default; 0 picks a free port) and prints\n"
+           "\"moxilo-demo-site: serving http://127.0.0.1:N (...)\" on standard output once it "
+           "serves.\n"
            "  --port N         the port to listen on\n"
            "  --charset C      how listing pages are encoded:\n"
            "                     utf-8-declared  UTF-8 with a meta charset and a Content-Type "
@@ -70,6 +77,8 @@ std::string usage() {
            "                     utf-8           UTF-8 with no charset declared anywhere\n"
            "                     gbk             GBK with a meta charset and a Content-Type "
            "charset\n"
+           "  --stop-when-stdin-closes\n"
+           "                   stop serving when standard input reaches its end\n"
            "  --help           this text\n";
 }
 

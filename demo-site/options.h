@@ -13,6 +13,9 @@ struct DemoSiteOptions {
     int port;
     ListingCharset charset = ListingCharset::Utf8Declared;
     bool showHelp = false;
+    // Serve until standard input reaches its end: the program that started
+    // the site holds the other end, so the site ends with it.
+    bool stopWhenStdinCloses = false;
 };
 
 struct ParsedOptions {

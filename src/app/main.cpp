@@ -2,31 +2,110 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QSettings>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 
+#include "command_line.h"
+#include "demo_site_launch.h"
+#include "helper_programs.h"
 #include "moxilo/app/chinese_face.h"
 #include "moxilo/app/program.h"
 #include "moxilo/export/clipboard_handover.h"
 #include "site_config.h"
 
+namespace {
+
+constexpr int kBadCommandLine = 2;
+constexpr int kDemoSiteFailed = 1;
+
+const QString kName = QStringLiteral("moxilo");
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// ~/.config/moxilo/moxilo.conf; read only, so a run never creates it.
+std::optional<moxilo::app::SettingsSite> siteFromSettings() {
+    const QSettings settings(kName, kName);
+    const QVariant site = settings.value(QStringLiteral("site"));
+    if (!site.isValid()) {
+        return std::nullopt;
+    }
+    // An unquoted comma makes QSettings split the value into a list.
+    const QString address = site.typeId() == QMetaType::QStringList
+                                ? site.toStringList().join(QLatin1Char(','))
+                                : site.toString();
+    return moxilo::app::SettingsSite{address, settings.fileName()};
+}
+
+QString helperProgram(QStringView name) {
+    return moxilo::app::findHelperProgram(QCoreApplication::applicationDirPath(),
+                                          QStringLiteral(MOXILO_HELPER_DIR), name);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    using moxilo::app::Launch;
+    // Decided before any window system is reached: help, version and a bad
+    // command line need no display.
+    moxilo::app::CommandLine commandLine;
+    const Launch launch =
+        commandLine.decide(argumentsOf(argc, argv), siteFromSettings(), MOXILO_SITE_ROOT);
+    if (launch.action != Launch::Action::Run) {
+        const QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(kName);
+        QCoreApplication::setApplicationVersion(QStringLiteral(MOXILO_VERSION));
+        switch (launch.action) {
+            case Launch::Action::ShowHelp:
+                std::cout << commandLine.helpText().toStdString();
+                return 0;
+            case Launch::Action::ShowVersion:
+                std::cout << "moxilo " << MOXILO_VERSION << '\n';
+                return 0;
+            default:
+                std::cerr << "moxilo: " << launch.error << "\n(moxilo --help lists the options)\n";
+                return kBadCommandLine;
+        }
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("moxilo"));
-    QApplication::setDesktopFileName(QStringLiteral("moxilo"));
+    QApplication::setApplicationName(kName);
+    QApplication::setApplicationVersion(QStringLiteral(MOXILO_VERSION));
+    QApplication::setDesktopFileName(kName);
     QApplication::setFont(moxilo::app::withChineseFallback(QApplication::font()));
 
-    moxilo::app::Program program(moxilo::catalogue::Site(MOXILO_SITE_ROOT));
+    moxilo::app::BundledDemoSite demoSite;
+    std::string siteRoot = launch.siteRoot;
+    if (launch.demo) {
+        auto started = demoSite.start(helperProgram(u"moxilo-demo-site"), std::chrono::seconds(10));
+        if (!started.error.empty()) {
+            std::cerr << "moxilo: " << started.error << '\n';
+            return kDemoSiteFailed;
+        }
+        siteRoot = std::move(started.root);
+        std::cerr << "moxilo: demo catalogue at " << siteRoot << std::endl;
+    }
+
+    moxilo::app::Program program{moxilo::catalogue::Site(siteRoot)};
     program.showCentred();
     const int exitCode = QApplication::exec();
+    demoSite.stop();
     // The window is closed. A picture the program still has on the clipboard
     // goes to the keeper now, before anything below can end the process.
     moxilo::exporting::handOverClipboardPicture(
         *QApplication::clipboard(),
-        QApplication::applicationDirPath() + QLatin1Char('/') +
-            QLatin1String(moxilo::exporting::kClipboardKeeperName),
+        helperProgram(QString::fromLatin1(moxilo::exporting::kClipboardKeeperName)),
         std::chrono::seconds(5));
     // Work still running is told to stop; a task that does not end within the
     // bound must not meet destroyed program state, so the process ends at once.

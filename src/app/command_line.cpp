@@ -1,0 +1,116 @@
+#include "command_line.h"
+
+#include <QCommandLineOption>
+#include <QUrl>
+
+namespace moxilo::app {
+namespace {
+
+const QString kSiteOption = QStringLiteral("site");
+const QString kDemoOption = QStringLiteral("demo");
+
+std::string notASiteRoot(std::string_view address, std::string_view reason) {
+    // Appended piece by piece: GCC 12 mistakes chained + on strings for overlapping copies.
+    std::string message = "\"";
+    message.append(address).append("\" is not a site root: ").append(reason);
+    message.append("; give http://host[:port] or https://host[:port]");
+    return message;
+}
+
+}  // namespace
+
+SiteRootResult siteRootFrom(std::string_view address) {
+    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
+                   QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.isRelative()) {
+        return {{}, notASiteRoot(address, "it is not a whole address")};
+    }
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return {{}, notASiteRoot(address, "only http and https are served")};
+    }
+    if (url.host().isEmpty()) {
+        return {{}, notASiteRoot(address, "it has no host")};
+    }
+    // libcurl would send user info as a password to every page.
+    if (!url.userInfo().isEmpty()) {
+        return {{}, notASiteRoot(address, "it carries a user name or password")};
+    }
+    // The catalogue's pages are paths from the root; a path here would move them.
+    if (!url.path().isEmpty() && url.path() != QLatin1String("/")) {
+        return {{}, notASiteRoot(address, "it has a path")};
+    }
+    if (url.hasQuery() || url.hasFragment()) {
+        return {{}, notASiteRoot(address, "it has a query or a fragment")};
+    }
+    return {url.adjusted(QUrl::RemovePath).toEncoded().toStdString(), {}};
+}
+
+CommandLine::CommandLine() {
+    parser_.setApplicationDescription(
+        QStringLiteral("Makes face reaction pictures: browse the face catalogue of a site, "
+                       "caption a face and copy it into a chat."));
+    parser_.addHelpOption();
+    parser_.addVersionOption();
+    parser_.addOption(QCommandLineOption(
+        kSiteOption,
+        QStringLiteral("The catalogue site, http(s)://host[:port]. Without it: the site key of "
+                       "~/.config/moxilo/moxilo.conf, else the site the program was built for."),
+        QStringLiteral("url")));
+    parser_.addOption(QCommandLineOption(
+        kDemoOption,
+        QStringLiteral("Browse the bundled demo catalogue, started on a free loopback port and "
+                       "ended with the program.")));
+}
+
+Launch CommandLine::decide(const QStringList& arguments,
+                           const std::optional<SettingsSite>& settingsSite,
+                           std::string_view builtInSite) {
+    if (!parser_.parse(arguments)) {
+        return {Launch::Action::Refuse, {}, false, parser_.errorText().toStdString()};
+    }
+    if (parser_.isSet(QStringLiteral("help")) || parser_.isSet(QStringLiteral("help-all"))) {
+        return {Launch::Action::ShowHelp, {}, false, {}};
+    }
+    if (parser_.isSet(QStringLiteral("version"))) {
+        return {Launch::Action::ShowVersion, {}, false, {}};
+    }
+    if (!parser_.positionalArguments().isEmpty()) {
+        return {
+            Launch::Action::Refuse,
+            {},
+            false,
+            "unexpected argument \"" + parser_.positionalArguments().first().toStdString() + "\""};
+    }
+    const bool demo = parser_.isSet(kDemoOption);
+    if (demo && parser_.isSet(kSiteOption)) {
+        return {Launch::Action::Refuse, {}, false, "--demo and --site cannot be used together"};
+    }
+    if (demo) {
+        return {Launch::Action::Run, {}, true, {}};
+    }
+    if (parser_.isSet(kSiteOption)) {
+        const SiteRootResult site = siteRootFrom(parser_.value(kSiteOption).toStdString());
+        if (!site.error.empty()) {
+            return {Launch::Action::Refuse, {}, false, "--site: " + site.error};
+        }
+        return {Launch::Action::Run, site.root, false, {}};
+    }
+    if (settingsSite) {
+        const SiteRootResult site = siteRootFrom(settingsSite->address.toStdString());
+        if (!site.error.empty()) {
+            return {Launch::Action::Refuse,
+                    {},
+                    false,
+                    "site in " + settingsSite->file.toStdString() + ": " + site.error};
+        }
+        return {Launch::Action::Run, site.root, false, {}};
+    }
+    const SiteRootResult site = siteRootFrom(builtInSite);
+    if (!site.error.empty()) {
+        return {Launch::Action::Refuse, {}, false, "built-in site: " + site.error};
+    }
+    return {Launch::Action::Run, site.root, false, {}};
+}
+
+}  // namespace moxilo::app

@@ -1,0 +1,88 @@
+// `moxilo --demo`: the bundled demo site is started, found and ended.
+
+#include "demo_site_launch.h"
+
+#include <httplib.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace moxilo::app {
+namespace {
+
+struct AnnouncementCase {
+    std::string line;
+    std::optional<std::string> root;
+};
+
+void PrintTo(const AnnouncementCase& announcement, std::ostream* out) {
+    *out << '"' << announcement.line << '"';
+}
+
+class AnnouncementTest : public ::testing::TestWithParam<AnnouncementCase> {};
+
+TEST_P(AnnouncementTest, ReadsTheLoopbackRoot) {
+    EXPECT_EQ(demoSiteRootAnnounced(GetParam().line), GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AnnouncementTest,
+    ::testing::Values(
+        AnnouncementCase{
+            "moxilo-demo-site: serving http://127.0.0.1:8377 (listing pages: utf-8-declared)",
+            "http://127.0.0.1:8377"},
+        AnnouncementCase{"moxilo-demo-site: serving http://127.0.0.1:41234",
+                         "http://127.0.0.1:41234"},
+        AnnouncementCase{"", std::nullopt},
+        AnnouncementCase{"moxilo-demo-site: port 8377 is already in use", std::nullopt},
+        AnnouncementCase{"moxilo-demo-site: serving http://example.com:80 (x)", std::nullopt},
+        AnnouncementCase{"moxilo-demo-site: serving http://127.0.0.1: (x)", std::nullopt},
+        AnnouncementCase{"moxilo-demo-site: serving http://127.0.0.1:80@example.com (x)",
+                         std::nullopt},
+        AnnouncementCase{"moxilo-demo-site: serving http://127.0.0.1:8377/face (x)",
+                         std::nullopt}));
+
+// Whether a site root answers a listing request, bounded.
+bool answers(const std::string& root) {
+    httplib::Client client(root);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(5);
+    const auto response = client.Get("/face/ListWithImage.aspx?pn=1");
+    return response && response->status == 200;
+}
+
+TEST(BundledDemoSiteTest, ServesOnTheAnnouncedPortUntilStopped) {
+    BundledDemoSite site;
+    const SiteRootResult started =
+        site.start(QStringLiteral(MOXILO_DEMO_SITE_PROGRAM), std::chrono::seconds(10));
+    ASSERT_EQ(started.error, "");
+    EXPECT_TRUE(answers(started.root)) << started.root;
+    site.stop();
+    EXPECT_FALSE(answers(started.root)) << started.root;
+}
+
+TEST(BundledDemoSiteTest, MissingProgramIsReported) {
+    const QTemporaryDir empty;
+    BundledDemoSite site;
+    const SiteRootResult started =
+        site.start(empty.filePath(QStringLiteral("moxilo-demo-site")), std::chrono::seconds(5));
+    EXPECT_EQ(started.root, "");
+    EXPECT_NE(started.error.find("cannot start the demo site"), std::string::npos) << started.error;
+}
+
+TEST(BundledDemoSiteTest, ProgramThatNeverServesIsGivenUpWithinTheBound) {
+    BundledDemoSite site;
+    // Reads its standard input and prints nothing: the announcement never comes.
+    const auto begun = std::chrono::steady_clock::now();
+    const SiteRootResult started = site.start(QStringLiteral("/bin/cat"), std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+    EXPECT_NE(started.error.find("did not start serving"), std::string::npos) << started.error;
+}
+
+}  // namespace
+}  // namespace moxilo::app
