@@ -5,17 +5,12 @@
 set -euo pipefail
 bin=$1/bin
 output=$2
-port=8377  # the site root the program is built against by default
-# shellcheck source=tools/demo-site.sh
-source "$(dirname "$0")/demo-site.sh"
-
 display_number=$(mktemp)
-Xvfb :$((90 + RANDOM % 400)) -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_number" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_number" 2>/dev/null &
 xvfb_pid=$!
 program_pid=""
 cleanup() {
     for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    stop_demo_site
     wait 2>/dev/null || true
     rm -f "$display_number"
 }
@@ -24,9 +19,8 @@ for _ in $(seq 50); do [ -s "$display_number" ] && break; sleep 0.1; done
 DISPLAY=:$(cat "$display_number")
 export DISPLAY
 
-start_demo_site "$bin" "$port" >/dev/null || exit 1
-
-"$bin/moxilo" >/dev/null 2>&1 &
+# The program starts the demo site itself and ends it when it ends.
+"$bin/moxilo" --demo >/dev/null 2>&1 &
 program_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^MoxiloV1\.0$' | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
