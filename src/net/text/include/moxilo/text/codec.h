@@ -71,8 +71,9 @@ Text fromWideBytes(std::string_view bytes);
 Text utf8ToText(std::string_view utf8);
 
 // Percent decoding: "%" and two hexadecimal digits (either case) give that byte, except
-// that "%00" gives nothing; "+" and every other byte, a malformed escape included, pass
-// through unchanged. With convertFromUtf8 the decoded bytes are then read as UTF-8.
+// that "%00" gives nothing; a digit missing because the text ends counts as 0 ("%" at the
+// end gives nothing, "%4" there gives "@"). "+" and every other byte, a malformed escape
+// included, pass through unchanged. With convertFromUtf8 the decoded bytes are then read as UTF-8.
 Text percentDecode(std::string_view text, bool convertFromUtf8 = false);
 
 // Bytes in the named charset (as a page declares it: "utf-8", "gbk", "big5" ...)
