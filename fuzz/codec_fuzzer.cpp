@@ -29,9 +29,9 @@ constexpr std::array<std::string_view, 24> kCharsets = {
     "iso-2022-cn-ext", "iso-2022-kr", "euc-tw",       "tscii",
     "ibm930",          "ibm1364",     "utf-7-imap",   "iso-2022-jp-3"};
 
-std::size_t characterCount(std::string_view bytes) {
+std::size_t unitSequenceCount(std::string_view bytes) {
     std::size_t count = 0;
-    for (std::size_t at = 0; at < bytes.size(); at += text::characterLength(bytes, at)) {
+    for (std::size_t at = 0; at < bytes.size(); at += text::conversionLength(bytes, at)) {
         ++count;
     }
     return count;
@@ -59,14 +59,14 @@ bool isSurrogate(char16_t unit) {
 // The matcher searches toWide's units without checking them, and maps its offsets back
 // through IndexedWide; the buffer form must agree with the string form.
 void checkWideForms(std::string_view input, const std::u16string& wide) {
-    require(wide.size() == characterCount(input), "toWide gives one unit per character");
+    require(wide.size() == unitSequenceCount(input), "toWide gives one unit per character");
     require(std::none_of(wide.begin(), wide.end(), isSurrogate),
             "no character becomes a surrogate");
 
     const text::IndexedWide indexed(input);
     require(indexed.units() == wide, "IndexedWide holds toWide's units");
     std::size_t unit = 0;
-    for (std::size_t at = 0; at < input.size(); at += text::characterLength(input, at)) {
+    for (std::size_t at = 0; at < input.size(); at += text::conversionLength(input, at)) {
         require(indexed.byteOffset(unit++) == at, "a unit maps back to its character's start");
     }
     require(

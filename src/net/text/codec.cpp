@@ -55,7 +55,7 @@ std::size_t decodeText(std::string_view text, std::span<char16_t> out,
         }
         if (written < out.size() && at < text.size()) {
             const auto lead = static_cast<unsigned char>(text[at]);
-            if (characterLength(text, at) == 2) {
+            if (conversionLength(text, at) == 2) {
                 out[written] = units[lead << 8 | static_cast<unsigned char>(text[at + 1])];
                 if (twoByteUnits != nullptr) {
                     twoByteUnits[written / kUnitsPerWord] |= std::uint64_t{1}
@@ -209,6 +209,14 @@ bool isPlainCharsetName(std::string_view name) {
 }  // namespace
 
 std::size_t characterLength(std::string_view text, std::size_t position) {
+    if (position >= text.size()) {
+        return 0;
+    }
+    const bool twoBytes = static_cast<unsigned char>(text[position]) >= 0x80;
+    return twoBytes && position + 1 < text.size() ? 2 : 1;
+}
+
+std::size_t conversionLength(std::string_view text, std::size_t position) {
     if (position >= text.size()) {
         return 0;
     }

@@ -12,7 +12,8 @@ std::string textToUtf8(std::string_view text) {
     std::string utf8;
     utf8.reserve(text.size());
     appendConverted(
-        converter, text, utf8, [](std::string_view rest) { return characterLength(rest, 0); }, '?');
+        converter, text, utf8, [](std::string_view rest) { return conversionLength(rest, 0); },
+        '?');
     return utf8;
 }
 

@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 // The pattern matcher maps UTF-16 positions back onto Text bytes by stepping with
-// characterLength: every byte pair, valid or not, must convert to one unit per character.
-TEST(CharacterLength, EveryCharacterConvertsToOneUnit) {
+// conversionLength: every byte pair, valid or not, must convert to one unit per step.
+TEST(ConversionLength, EveryStepConvertsToOneUnit) {
     std::string text;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int trail = 0x00; trail <= 0xFF; ++trail) {
@@ -221,24 +221,54 @@ TEST(CharacterLength, EveryCharacterConvertsToOneUnit) {
             text.push_back('\n');
         }
     }
-    std::size_t characters = 0;
+    std::size_t steps = 0;
     for (std::size_t position = 0; position < text.size();
-         position += characterLength(text, position)) {
-        ++characters;
+         position += conversionLength(text, position)) {
+        ++steps;
     }
-    EXPECT_EQ(toWide(text).size(), characters);
+    EXPECT_EQ(toWide(text).size(), steps);
 }
 
-TEST(CharacterLength, StepsOverPairsAndSingles) {
-    // a, 中, 丂 (second byte "@"), a lead byte before a blank, the blank, a lead byte at the end.
-    const std::string text = "a\xD6\xD0\x81\x40\x81 \xD6";
+struct LengthsCase {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> characterLengths;
+    std::vector<std::size_t> conversionLengths;
+};
+
+class StepLengthsTest : public testing::TestWithParam<LengthsCase> {};
+
+std::vector<std::size_t> stepsOf(const std::string& text,
+                                 std::size_t (*length)(std::string_view, std::size_t)) {
     std::vector<std::size_t> lengths;
     for (std::size_t position = 0; position < text.size(); position += lengths.back()) {
-        lengths.push_back(characterLength(text, position));
+        lengths.push_back(length(text, position));
     }
-    EXPECT_EQ(lengths, (std::vector<std::size_t>{1, 2, 2, 1, 1, 1}));
-    EXPECT_EQ(characterLength(text, text.size()), 0U);
+    return lengths;
 }
+
+// A character is one byte below 0x80 or two bytes of which the first is 0x80 or above,
+// whatever the second; the conversion takes only the pairs code page 936 defines.
+TEST_P(StepLengthsTest, StepsOverCharacters) {
+    const LengthsCase& c = GetParam();
+    EXPECT_EQ(stepsOf(c.text, characterLength), c.characterLengths);
+    EXPECT_EQ(stepsOf(c.text, conversionLength), c.conversionLengths);
+    EXPECT_EQ(characterLength(c.text, c.text.size()), 0U);
+    EXPECT_EQ(conversionLength(c.text, c.text.size()), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codec, StepLengthsTest,
+    testing::Values(
+        // a, 中, 丂 (second byte "@").
+        LengthsCase{"ValidPairs", "a\xD6\xD0\x81\x40", {1, 2, 2}, {1, 2, 2}},
+        LengthsCase{"LeadByteBeforeBlank", "\x81 a", {2, 1}, {1, 1, 1}},
+        LengthsCase{"LeadByteBeforeNul", std::string("\xD6\0a", 3), {2, 1}, {1, 1, 1}},
+        LengthsCase{"ByteEightyTakesTheNextByte", "\x80\x41", {2}, {1, 1}},
+        LengthsCase{"ByteFfTakesTheNextByte", "\xFF\xFF", {2}, {1, 1}},
+        LengthsCase{"HighByteAtTheEndIsOneByte", "ab\xD6", {1, 1, 1}, {1, 1, 1}},
+        LengthsCase{"Empty", "", {}, {}}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace moxilo::text

@@ -18,11 +18,16 @@ namespace moxilo::text {
 // Code page 936 bytes, without NUL bytes.
 using Text = std::string;
 
-// Length in bytes of the Text character that starts at `position`: 2 for a lead byte
-// 0x81..0xFE followed by a trail byte 0x40..0x7E or 0x80..0xFE, otherwise 1; 0 at or past
-// the end. toWide turns every such character into exactly one UTF-16 unit, so stepping
-// with this function walks a Text and its UTF-16 form in step.
+// Length in bytes of the Text character that starts at `position`: a byte of 0x80 or more
+// begins a two-byte character (one byte when the Text ends after it), any other byte is a
+// character of its own; 0 at or past the end. Searches and character steps go by this.
 std::size_t characterLength(std::string_view text, std::size_t position);
+
+// Length in bytes of what starts at `position` and becomes one UTF-16 unit in toWide: 2 for
+// a lead byte 0x81..0xFE followed by a trail byte 0x40..0x7E or 0x80..0xFE, otherwise 1;
+// 0 at or past the end. Stepping with this function walks a Text and its UTF-16 form in
+// step (IndexedWide's offsets).
+std::size_t conversionLength(std::string_view text, std::size_t position);
 
 // End of the run of ASCII bytes (below 0x80) that starts at `from`: the first byte at or
 // after `from` that is 0x80 or above, or text.size(). Each such byte is one character.
