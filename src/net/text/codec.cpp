@@ -208,14 +208,6 @@ bool isPlainCharsetName(std::string_view name) {
 
 }  // namespace
 
-std::size_t characterLength(std::string_view text, std::size_t position) {
-    if (position >= text.size()) {
-        return 0;
-    }
-    const bool twoBytes = static_cast<unsigned char>(text[position]) >= 0x80;
-    return twoBytes && position + 1 < text.size() ? 2 : 1;
-}
-
 std::size_t conversionLength(std::string_view text, std::size_t position) {
     if (position >= text.size()) {
         return 0;

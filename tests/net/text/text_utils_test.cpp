@@ -211,5 +211,20 @@ TEST(ReplaceAll, RewritesEveryLetterCase) {
               "\x81\x41z");
 }
 
+// A response may carry hundreds of thousands of one-byte header lines: splitting and
+// rewriting them must cost one pass over the text, not one pass per piece (which takes
+// hours at this size).
+TEST(SplitAndReplace, ManyPiecesInOnePass) {
+    constexpr std::size_t kLines = 500'000;
+    std::string block;
+    for (std::size_t line = 0; line < kLines; ++line) {
+        block.append("a\r\n");
+    }
+    const std::vector<Text> pieces = splitText(block, "\r\n");
+    ASSERT_EQ(pieces.size(), kLines);
+    EXPECT_EQ(pieces.back(), "a");
+    EXPECT_EQ(replaceAll(block, "A\r\n", "b", LetterCase::ignored), std::string(kLines, 'b'));
+}
+
 }  // namespace
 }  // namespace moxilo::text

@@ -21,7 +21,13 @@ using Text = std::string;
 // Length in bytes of the Text character that starts at `position`: a byte of 0x80 or more
 // begins a two-byte character (one byte when the Text ends after it), any other byte is a
 // character of its own; 0 at or past the end. Searches and character steps go by this.
-std::size_t characterLength(std::string_view text, std::size_t position);
+inline std::size_t characterLength(std::string_view text, std::size_t position) {
+    if (position >= text.size()) {
+        return 0;
+    }
+    const bool twoBytes = static_cast<unsigned char>(text[position]) >= 0x80;
+    return twoBytes && position + 1 < text.size() ? 2 : 1;
+}
 
 // Length in bytes of what starts at `position` and becomes one UTF-16 unit in toWide: 2 for
 // a lead byte 0x81..0xFE followed by a trail byte 0x40..0x7E or 0x80..0xFE, otherwise 1;
