@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "code_page_936.h"
+#include "composition.h"
 #include "iconv_conversion.h"
 #include "iconv_handle.h"
 
@@ -115,20 +116,32 @@ private:
     std::size_t size_ = 0;
 };
 
-// All units, a zero unit included.
-Text wideToText(std::u16string_view wide) {
+enum class CompositeCheck { off, on };
+
+// All units, a zero unit included. With the composite check, a character followed by
+// combining marks that compose with it converts as the precomposed character.
+Text wideToText(std::u16string_view wide, CompositeCheck compositeCheck) {
     const cp936::ByteTable& characters = cp936::byteTable();
     TextBuilder text(2 * wide.size());
     for (std::size_t position = 0; position < wide.size();) {
-        const char16_t unit = wide[position];
+        char16_t unit = wide[position];
         if (isHighSurrogate(unit) && position + 1 < wide.size() &&
             isLowSurrogate(wide[position + 1])) {
             text.appendSurrogatePair(unit, wide[position + 1]);
             position += 2;
-        } else {
-            text.appendCharacter(characters[unit]);
+            continue;
+        }
+        ++position;
+        while (compositeCheck == CompositeCheck::on && position < wide.size() &&
+               isComposingMark(wide[position])) {
+            const std::optional<char16_t> character = composed(unit, wide[position]);
+            if (!character) {
+                break;
+            }
+            unit = *character;
             ++position;
         }
+        text.appendCharacter(characters[unit]);
     }
     return std::move(text).take();
 }
@@ -267,7 +280,7 @@ std::size_t IndexedWide::byteOffset(std::size_t unit) const {
 }
 
 Text fromWide(std::u16string_view wide) {
-    return wideToText(wide.substr(0, wide.find(u'\0')));
+    return wideToText(wide.substr(0, wide.find(u'\0')), CompositeCheck::on);
 }
 
 std::string toWideBytes(std::string_view text) {
@@ -332,7 +345,7 @@ Text charsetToText(std::string_view bytes, std::string_view charset) {
     appendConverted(
         converter, bytes, wide, [](std::string_view) -> std::size_t { return 1; },
         kWideReplacement);
-    return wideToText(wide);
+    return wideToText(wide, CompositeCheck::off);
 }
 
 }  // namespace moxilo::text

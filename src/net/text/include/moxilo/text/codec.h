@@ -67,7 +67,9 @@ private:
     std::vector<std::size_t> wordStarts_;      // byte offset of unit 64 * k
 };
 
-// UTF-16 to Text, up to the first zero unit (or all units when there is none).
+// UTF-16 to Text, up to the first zero unit (or all units when there is none). A character
+// followed by combining marks converts as the precomposed character when code page 936
+// holds one: "e" and U+0301 give "é" (A8 A6), as the system conversion's composite check does.
 Text fromWide(std::u16string_view wide);
 
 // Text as the wire form of wide text: UTF-16LE bytes ending in one zero unit
