@@ -10,8 +10,7 @@
 
 #include "code_page_936.h"
 #include "composition.h"
-#include "iconv_conversion.h"
-#include "iconv_handle.h"
+#include "wide_to_text.h"
 
 namespace moxilo::text {
 namespace {
@@ -116,36 +115,6 @@ private:
     std::size_t size_ = 0;
 };
 
-enum class CompositeCheck { off, on };
-
-// All units, a zero unit included. With the composite check, a character followed by
-// combining marks that compose with it converts as the precomposed character.
-Text wideToText(std::u16string_view wide, CompositeCheck compositeCheck) {
-    const cp936::ByteTable& characters = cp936::byteTable();
-    TextBuilder text(2 * wide.size());
-    for (std::size_t position = 0; position < wide.size();) {
-        char16_t unit = wide[position];
-        if (isHighSurrogate(unit) && position + 1 < wide.size() &&
-            isLowSurrogate(wide[position + 1])) {
-            text.appendSurrogatePair(unit, wide[position + 1]);
-            position += 2;
-            continue;
-        }
-        ++position;
-        while (compositeCheck == CompositeCheck::on && position < wide.size() &&
-               isComposingMark(wide[position])) {
-            const std::optional<char16_t> character = composed(unit, wide[position]);
-            if (!character) {
-                break;
-            }
-            unit = *character;
-            ++position;
-        }
-        text.appendCharacter(characters[unit]);
-    }
-    return std::move(text).take();
-}
-
 struct Utf8Character {
     char32_t codePoint;
     std::size_t length;
@@ -188,38 +157,33 @@ Utf8Character decodeUtf8(std::string_view utf8, std::size_t position) {
     return {codePoint, length};
 }
 
-std::string lowerCaseTrimmed(std::string_view name) {
-    constexpr std::string_view kTrimmed = " \t\r\n\"'";
-    const std::size_t first = name.find_first_not_of(kTrimmed);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    name = name.substr(first, name.find_last_not_of(kTrimmed) - first + 1);
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
-
-bool isCodePage936Name(std::string_view name) {
-    constexpr std::array<std::string_view, 9> kNames = {"gbk",        "gb2312",      "cp936",
-                                                        "ms936",      "windows-936", "x-gbk",
-                                                        "gb_2312-80", "csgb2312",    "euc-cn"};
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
-}
-
-// Keeps page-supplied names away from iconv's suffix syntax ("//TRANSLIT") and oddities.
-bool isPlainCharsetName(std::string_view name) {
-    constexpr std::size_t kLongestName = 40;
-    return !name.empty() && name.size() <= kLongestName &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-                      c == '.' || c == ':';
-           });
-}
-
 }  // namespace
+
+Text wideToText(std::u16string_view wide, CompositeCheck compositeCheck) {
+    const cp936::ByteTable& characters = cp936::byteTable();
+    TextBuilder text(2 * wide.size());
+    for (std::size_t position = 0; position < wide.size();) {
+        char16_t unit = wide[position];
+        if (isHighSurrogate(unit) && position + 1 < wide.size() &&
+            isLowSurrogate(wide[position + 1])) {
+            text.appendSurrogatePair(unit, wide[position + 1]);
+            position += 2;
+            continue;
+        }
+        ++position;
+        while (compositeCheck == CompositeCheck::on && position < wide.size() &&
+               isComposingMark(wide[position])) {
+            const std::optional<char16_t> character = composed(unit, wide[position]);
+            if (!character) {
+                break;
+            }
+            unit = *character;
+            ++position;
+        }
+        text.appendCharacter(characters[unit]);
+    }
+    return std::move(text).take();
+}
 
 std::size_t conversionLength(std::string_view text, std::size_t position) {
     if (position >= text.size()) {
@@ -326,26 +290,6 @@ Text utf8ToText(std::string_view utf8) {
         }
     }
     return std::move(text).take();
-}
-
-Text charsetToText(std::string_view bytes, std::string_view charset) {
-    const std::string name = lowerCaseTrimmed(charset);
-    if (name == "utf-8" || name == "utf8") {
-        return utf8ToText(bytes);
-    }
-    if (isCodePage936Name(name) || !isPlainCharsetName(name)) {
-        return Text(bytes);
-    }
-    IconvHandle converter{cp936::kWideCharset, name.c_str()};
-    if (!converter.valid()) {
-        return Text(bytes);
-    }
-    // Not every charset keeps ASCII bytes apart from its other characters: no shortcut here.
-    std::u16string wide;
-    appendConverted(
-        converter, bytes, wide, [](std::string_view) -> std::size_t { return 1; },
-        kWideReplacement);
-    return wideToText(wide, CompositeCheck::off);
 }
 
 }  // namespace moxilo::text

@@ -141,45 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"NulIsKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
     [](const auto& test) { return test.param.name; });
 
-struct CharsetCase {
-    const char* name;
-    std::string bytes;
-    std::string charset;
-    std::string text;
-};
-
-class CharsetToTextTest : public testing::TestWithParam<CharsetCase> {};
-
-TEST_P(CharsetToTextTest, Converts) {
-    EXPECT_EQ(charsetToText(GetParam().bytes, GetParam().charset), GetParam().text);
-}
-
-const std::string kUtf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87";
-const std::string kTextChinese = "\xD6\xD0\xCE\xC4";
-
-INSTANTIATE_TEST_SUITE_P(
-    Codec, CharsetToTextTest,
-    testing::Values(
-        CharsetCase{"Utf8", kUtf8Chinese, "utf-8", kTextChinese},
-        CharsetCase{"Utf8UpperCase", kUtf8Chinese, "UTF-8", kTextChinese},
-        CharsetCase{"Utf8QuotedWithBlanks", kUtf8Chinese, " \"utf8\" ", kTextChinese},
-        CharsetCase{"GbkUnchanged", kTextChinese + "\x81\x40", "gbk", kTextChinese + "\x81\x40"},
-        CharsetCase{"Gb2312ReadAsGbk", kTextChinese + "\x81\x40", "GB2312",
-                    kTextChinese + "\x81\x40"},
-        CharsetCase{"Big5", "\xA4\xA4\xA4\xE5", "big5", kTextChinese},
-        CharsetCase{"Latin1", "caf\xE9", "iso-8859-1", "caf\xA8\xA6"},
-        CharsetCase{"UnknownUnchanged", kUtf8Chinese, "x-no-such-charset", kUtf8Chinese},
-        CharsetCase{"IconvSuffixRejected", kUtf8Chinese, "big5//TRANSLIT", kUtf8Chinese},
-        CharsetCase{"EmptyUnchanged", kUtf8Chinese, "", kUtf8Chinese}),
-    [](const auto& test) { return test.param.name; });
-
-// Bytes that do not convert once cost a restart of the conversion each: a large page of
-// them must still convert in one pass, not in time that grows with its square.
-TEST(CharsetToText, LongRunOfBytesThatDoNotConvert) {
-    constexpr std::size_t kPageBytes = std::size_t{1} << 20;
-    EXPECT_EQ(charsetToText(std::string(kPageBytes, '\xFF'), "big5"), std::string(kPageBytes, '?'));
-}
-
 struct IntoBufferCase {
     const char* name;
     std::string text;

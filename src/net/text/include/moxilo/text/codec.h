@@ -3,7 +3,7 @@
 // and the other encodings the program meets: UTF-16, UTF-8 and the charsets
 // that web pages declare. No conversion reports an error: input that does not
 // convert becomes one default character (U+FFFD in UTF-16, "?" in Text) and the
-// conversion goes on after it.
+// conversion goes on after it. Pages in the charsets they declare: page_encoding.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -88,10 +88,5 @@ Text utf8ToText(std::string_view utf8);
 // end gives nothing, "%4" there gives "@"). "+" and every other byte, a malformed escape
 // included, pass through unchanged. With convertFromUtf8 the decoded bytes are then read as UTF-8.
 Text percentDecode(std::string_view text, bool convertFromUtf8 = false);
-
-// Bytes in the named charset (as a page declares it: "utf-8", "gbk", "big5" ...)
-// to Text. The names of code page 936 and its subset GB2312 return the bytes unchanged,
-// and so does an unknown charset.
-Text charsetToText(std::string_view bytes, std::string_view charset);
 
 }  // namespace moxilo::text
