@@ -10,7 +10,7 @@
 
 #include "code_page_936.h"
 #include "composition.h"
-#include "wide_to_text.h"
+#include "text_conversion.h"
 
 namespace moxilo::text {
 namespace {
@@ -76,12 +76,6 @@ std::size_t decodeText(std::string_view text, std::span<char16_t> out,
 class TextBuilder {
 public:
     explicit TextBuilder(std::size_t expectedSize) : text_(expectedSize, '\0') {}
-
-    void appendAscii(std::string_view ascii) {
-        makeRoom(ascii.size());
-        std::memcpy(text_.data() + size_, ascii.data(), ascii.size());
-        size_ += ascii.size();
-    }
 
     // A character of code page 936 as cp936::byteTable() holds it.
     void appendCharacter(std::uint16_t bytes) {
@@ -269,12 +263,20 @@ Text fromWideBytes(std::string_view bytes) {
     return fromWide(wide);
 }
 
-Text utf8ToText(std::string_view utf8) {
+void utf8ToTextInPlace(std::string& bytes) {
+    // No character takes more bytes in Text than in UTF-8, so the Text is written behind the
+    // place it is read from, in the same memory: a page needs no second copy.
     const cp936::ByteTable& characters = cp936::byteTable();
-    TextBuilder text(utf8.size());
+    const std::string_view utf8 = bytes;
+    char* const out = bytes.data();
+    std::size_t written = 0;
+    Text pair;
     for (std::size_t position = 0; position < utf8.size();) {
         const std::size_t asciiEnd = asciiRunEnd(utf8, position);
-        text.appendAscii(utf8.substr(position, asciiEnd - position));
+        if (written != position) {
+            std::memmove(out + written, out + position, asciiEnd - position);
+        }
+        written += asciiEnd - position;
         position = asciiEnd;
         if (position == utf8.size()) {
             break;
@@ -283,13 +285,27 @@ Text utf8ToText(std::string_view utf8) {
         position += character.length;
         if (character.codePoint > 0xFFFF) {
             const char32_t offset = character.codePoint - 0x10000;
-            text.appendSurrogatePair(static_cast<char16_t>(0xD800 + (offset >> 10)),
-                                     static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+            pair.clear();
+            cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
+                                       static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+            pair.resize(std::min(pair.size(), character.length));
+            std::memcpy(out + written, pair.data(), pair.size());
+            written += pair.size();
         } else {
-            text.appendCharacter(characters[character.codePoint]);
+            const std::uint16_t text = characters[character.codePoint];
+            if (text > 0xFF) {
+                out[written++] = static_cast<char>(text >> 8);
+            }
+            out[written++] = static_cast<char>(text & 0xFF);
         }
     }
-    return std::move(text).take();
+    bytes.resize(written);
+}
+
+Text utf8ToText(std::string_view utf8) {
+    Text text(utf8);
+    utf8ToTextInPlace(text);
+    return text;
 }
 
 }  // namespace moxilo::text

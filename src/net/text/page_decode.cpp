@@ -7,7 +7,7 @@
 #include "iconv_conversion.h"
 #include "iconv_handle.h"
 #include "moxilo/text/text_to_utf8.h"
-#include "wide_to_text.h"
+#include "text_conversion.h"
 
 namespace moxilo::text {
 namespace {

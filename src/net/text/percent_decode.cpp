@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "moxilo/text/codec.h"
+#include "text_conversion.h"
 
 namespace moxilo::text {
 namespace {
@@ -60,7 +61,10 @@ Text percentDecode(std::string_view text, bool convertFromUtf8) {
             position = escape + 1;
         }
     }
-    return convertFromUtf8 ? utf8ToText(decoded) : decoded;
+    if (convertFromUtf8) {
+        utf8ToTextInPlace(decoded);
+    }
+    return decoded;
 }
 
 }  // namespace moxilo::text
