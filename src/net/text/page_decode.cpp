@@ -21,7 +21,7 @@ constexpr std::size_t kMostUtf8PerByte = 3;
 class CappedPage {
 public:
     CappedPage(std::size_t maxBytes, std::size_t inputBytes) : maxBytes_(maxBytes) {
-        page_.reserve(std::min(maxBytes, kMostUtf8PerByte * inputBytes));
+        page_.reserve(std::min(maxBytes / kMostUtf8PerByte, inputBytes) * kMostUtf8PerByte);
     }
 
     // False, leaving the page as it was, when the piece would take it past the cap.
