@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz_input.h"
 #include "moxilo/text/codec.h"
+#include "moxilo/text/page_encoding.h"
 #include "moxilo/text/text_to_utf8.h"
 
 namespace {
@@ -19,19 +21,18 @@ namespace {
 using moxilo::fuzz::require;
 namespace text = moxilo::text;
 
-// Charsets a page may declare, besides the name the input gives: the common ones, and
+// Labels a page may declare, besides the name the input gives: the common ones, and
 // stateful or multi-character ones whose converters have had faults of their own.
-constexpr std::array<std::string_view, 24> kCharsets = {
-    "utf-8",           "gbk",         "big5",         "shift_jis",
-    "euc-kr",          "iso-8859-1",  "utf-16",       "utf-32",
-    "iso-2022-jp",     "gb18030",     "utf-7",        "koi8-r",
-    "windows-1252",    "big5-hkscs",  "euc-jisx0213", "shift_jisx0213",
-    "iso-2022-cn-ext", "iso-2022-kr", "euc-tw",       "tscii",
-    "ibm930",          "ibm1364",     "utf-7-imap",   "iso-2022-jp-3"};
+constexpr std::array<std::string_view, 18> kLabels = {
+    "utf-8",           "gbk",           "big5",         "shift_jis",
+    "euc-kr",          "iso-8859-1",    "utf-16",       "iso-2022-jp",
+    "gb18030",         "koi8-r",        "windows-1252", "windows-1258",
+    "windows-1255",    "euc-jp",        "ibm866",       "x-mac-cyrillic",
+    "iso-2022-cn-ext", "x-user-defined"};
 
-std::size_t characterCount(std::string_view bytes) {
+std::size_t unitSequenceCount(std::string_view bytes) {
     std::size_t count = 0;
-    for (std::size_t at = 0; at < bytes.size(); at += text::characterLength(bytes, at)) {
+    for (std::size_t at = 0; at < bytes.size(); at += text::conversionLength(bytes, at)) {
         ++count;
     }
     return count;
@@ -59,14 +60,14 @@ bool isSurrogate(char16_t unit) {
 // The matcher searches toWide's units without checking them, and maps its offsets back
 // through IndexedWide; the buffer form must agree with the string form.
 void checkWideForms(std::string_view input, const std::u16string& wide) {
-    require(wide.size() == characterCount(input), "toWide gives one unit per character");
+    require(wide.size() == unitSequenceCount(input), "toWide gives one unit per character");
     require(std::none_of(wide.begin(), wide.end(), isSurrogate),
             "no character becomes a surrogate");
 
     const text::IndexedWide indexed(input);
     require(indexed.units() == wide, "IndexedWide holds toWide's units");
     std::size_t unit = 0;
-    for (std::size_t at = 0; at < input.size(); at += text::characterLength(input, at)) {
+    for (std::size_t at = 0; at < input.size(); at += text::conversionLength(input, at)) {
         require(indexed.byteOffset(unit++) == at, "a unit maps back to its character's start");
     }
     require(
@@ -96,11 +97,23 @@ void checkRoundTrips(std::string_view input) {
     }
 }
 
+// The cap is the input's own size, so that pages that grow in decoding reach it.
+void checkDecoding(std::string_view bytes, const text::PageEncoding& encoding) {
+    const std::optional<std::string> page = text::decodeToUtf8(bytes, encoding, bytes.size());
+    require(!page || page->size() <= bytes.size(), "a decoded page never passes its cap");
+    require(!page || page->find('\0') == std::string::npos, "a decoded page ends before a NUL");
+}
+
 void checkCharsets(std::string_view input) {
     const auto [name, bytes] = moxilo::fuzz::splitArguments<2>(input);
-    text::charsetToText(bytes, name);
+    if (const std::optional<text::PageEncoding> named = text::pageEncodingForLabel(name)) {
+        checkDecoding(bytes, *named);
+    }
     const std::size_t pick = name.empty() ? 0 : static_cast<unsigned char>(name.front());
-    text::charsetToText(bytes, kCharsets[pick % kCharsets.size()]);
+    const std::optional<text::PageEncoding> picked =
+        text::pageEncodingForLabel(kLabels[pick % kLabels.size()]);
+    require(picked.has_value(), "every label of the list names an encoding");
+    checkDecoding(bytes, *picked);
 }
 
 }  // namespace

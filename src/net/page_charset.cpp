@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "moxilo/net/page_client.h"
 #include "moxilo/regex/pattern_matcher.h"
-#include "moxilo/text/text_to_utf8.h"
+#include "moxilo/text/page_encoding.h"
 
 namespace moxilo::net {
 namespace {
@@ -13,14 +14,6 @@ constexpr std::string_view kCharsetPattern = R"(<meta.+?charset=[^\w]?([-\w]+))"
 // Stands in for every byte of 0x80 or more: not a word character, not a line break,
 // so the declaration, which is ASCII, matches whatever encoding surrounds it.
 constexpr char kNonAsciiStandIn = '~';
-
-bool namesUtf8(std::string_view charset) {
-    std::string lower(charset);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower == "utf-8" || lower == "utf8";
-}
 
 }  // namespace
 
@@ -37,13 +30,18 @@ text::Text declaredCharset(std::string_view page) {
 }
 
 std::string pageAsUtf8(std::string body, std::size_t textLength, std::string_view charset) {
-    if (charset.empty() || namesUtf8(charset)) {
+    // A name that is no label of a web encoding reads the body as the program's own code page.
+    const text::PageEncoding encoding =
+        charset.empty() ? text::PageEncoding{text::PageDecoder::utf8}
+                        : text::pageEncodingForLabel(charset).value_or(
+                              text::PageEncoding{text::PageDecoder::codePage936});
+    if (encoding.decoder == text::PageDecoder::utf8) {
         body.resize(textLength);
         return body;
     }
-    std::string page = text::textToUtf8(text::charsetToText(body, charset));
-    page.resize(std::min(page.find('\0'), page.size()));
-    return page;
+    // A page that would grow past the cap in the conversion reads as a conversion that
+    // failed: the empty page.
+    return text::decodeToUtf8(body, encoding, kMaxPageBytes).value_or(std::string());
 }
 
 }  // namespace moxilo::net

@@ -88,6 +88,15 @@ std::string jpegClaimingAnEnormousSize() {
     return jpeg;
 }
 
+// A page of `bytes` bytes that declares `charset` and repeats `filler` after the declaration.
+Reply pageDeclaring(const std::string& charset, std::string filler, std::size_t bytes) {
+    Reply reply = Reply::ok("<html><head><meta charset=" + charset + "></head><body>\r\n");
+    reply.fillerBytes = bytes - reply.body.size();
+    reply.fillerPattern = std::move(filler);
+    reply.head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) + "\r\n\r\n";
+    return reply;
+}
+
 Reply cutShort(std::string body, std::size_t announced, Reply::Ending ending) {
     Reply reply = Reply::ok(std::move(body));
     reply.head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n";
@@ -299,6 +308,20 @@ std::vector<HostileCase> hostileCases() {
          {},
          Outcome::Rows,
          3},
+        // iconv's TSCII makes four UTF-16 units of the byte 82; browsers know no such
+        // charset, so the page reads as code page 936 and holds no items.
+        {"TsciiDeclaredBigPage",
+         Action::Load,
+         [] { return pageDeclaring("tscii", "\x82", std::size_t{24} << 20); },
+         {},
+         Outcome::EmptyList},
+        // Each byte of IBM866 box drawing takes three bytes of UTF-8: decoded, the page
+        // would pass the page cap, and reads as a page that failed to decode.
+        {"ExpandingCharsetPastThePageCap",
+         Action::Load,
+         [] { return pageDeclaring("ibm866", "\xDB", std::size_t{30} << 20); },
+         {},
+         Outcome::EmptyList},
     };
 }
 

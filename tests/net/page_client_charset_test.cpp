@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"OnlyEscapedTitles", "", "plain", Encoding::utf8},
         OutcomeCase{"Big5Declared", "<meta charset=big5>", "中文", Encoding::big5},
         OutcomeCase{"UnknownCharsetReadAsCodePage936", "<meta charset=x-made-up>", kTitle,
+                    Encoding::codePage936},
+        // iconv knows TSCII, browsers do not: a name that is no web encoding's label.
+        OutcomeCase{"CharsetNoBrowserDecodesReadAsCodePage936", "<meta charset=tscii>", kTitle,
                     Encoding::codePage936}),
     [](const auto& test) { return test.param.name; });
 
@@ -95,6 +98,17 @@ TEST_F(PageClientTest, ConversionUsesTheWholeBodyButThePageEndsAtNul) {
     result_.body.emplace();
     EXPECT_EQ(fetch(requestFor("/nul")), "<meta charset=gbk>中");
     EXPECT_EQ(result_.body, body);
+}
+
+// Box drawing in IBM866 takes three bytes of UTF-8 for each byte: a page well within the
+// byte cap would pass it once decoded, and reads as a page that failed to decode.
+TEST_F(PageClientTest, PageThatDecodingWouldTakePastTheCapArrivesEmpty) {
+    const std::string body =
+        "<meta charset=ibm866>" + std::string(kMaxPageBytes / 3 + (1 << 20), '\xDB');
+    serve(Reply::ok(body));
+    EXPECT_EQ(fetch(requestFor("/boxes")), "");
+    EXPECT_FALSE(result_.failure);
+    EXPECT_EQ(result_.statusText, "200 OK");
 }
 
 }  // namespace

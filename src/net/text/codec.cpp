@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "code_page_936.h"
-#include "iconv_conversion.h"
-#include "iconv_handle.h"
+#include "composition.h"
+#include "text_conversion.h"
 
 namespace moxilo::text {
 namespace {
@@ -55,7 +55,7 @@ std::size_t decodeText(std::string_view text, std::span<char16_t> out,
         }
         if (written < out.size() && at < text.size()) {
             const auto lead = static_cast<unsigned char>(text[at]);
-            if (characterLength(text, at) == 2) {
+            if (conversionLength(text, at) == 2) {
                 out[written] = units[lead << 8 | static_cast<unsigned char>(text[at + 1])];
                 if (twoByteUnits != nullptr) {
                     twoByteUnits[written / kUnitsPerWord] |= std::uint64_t{1}
@@ -76,12 +76,6 @@ std::size_t decodeText(std::string_view text, std::span<char16_t> out,
 class TextBuilder {
 public:
     explicit TextBuilder(std::size_t expectedSize) : text_(expectedSize, '\0') {}
-
-    void appendAscii(std::string_view ascii) {
-        makeRoom(ascii.size());
-        std::memcpy(text_.data() + size_, ascii.data(), ascii.size());
-        size_ += ascii.size();
-    }
 
     // A character of code page 936 as cp936::byteTable() holds it.
     void appendCharacter(std::uint16_t bytes) {
@@ -114,24 +108,6 @@ private:
     Text text_;
     std::size_t size_ = 0;
 };
-
-// All units, a zero unit included.
-Text wideToText(std::u16string_view wide) {
-    const cp936::ByteTable& characters = cp936::byteTable();
-    TextBuilder text(2 * wide.size());
-    for (std::size_t position = 0; position < wide.size();) {
-        const char16_t unit = wide[position];
-        if (isHighSurrogate(unit) && position + 1 < wide.size() &&
-            isLowSurrogate(wide[position + 1])) {
-            text.appendSurrogatePair(unit, wide[position + 1]);
-            position += 2;
-        } else {
-            text.appendCharacter(characters[unit]);
-            ++position;
-        }
-    }
-    return std::move(text).take();
-}
 
 struct Utf8Character {
     char32_t codePoint;
@@ -175,40 +151,35 @@ Utf8Character decodeUtf8(std::string_view utf8, std::size_t position) {
     return {codePoint, length};
 }
 
-std::string lowerCaseTrimmed(std::string_view name) {
-    constexpr std::string_view kTrimmed = " \t\r\n\"'";
-    const std::size_t first = name.find_first_not_of(kTrimmed);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    name = name.substr(first, name.find_last_not_of(kTrimmed) - first + 1);
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
-
-bool isCodePage936Name(std::string_view name) {
-    constexpr std::array<std::string_view, 9> kNames = {"gbk",        "gb2312",      "cp936",
-                                                        "ms936",      "windows-936", "x-gbk",
-                                                        "gb_2312-80", "csgb2312",    "euc-cn"};
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
-}
-
-// Keeps page-supplied names away from iconv's suffix syntax ("//TRANSLIT") and oddities.
-bool isPlainCharsetName(std::string_view name) {
-    constexpr std::size_t kLongestName = 40;
-    return !name.empty() && name.size() <= kLongestName &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-                      c == '.' || c == ':';
-           });
-}
-
 }  // namespace
 
-std::size_t characterLength(std::string_view text, std::size_t position) {
+Text wideToText(std::u16string_view wide, CompositeCheck compositeCheck) {
+    const cp936::ByteTable& characters = cp936::byteTable();
+    TextBuilder text(2 * wide.size());
+    for (std::size_t position = 0; position < wide.size();) {
+        char16_t unit = wide[position];
+        if (isHighSurrogate(unit) && position + 1 < wide.size() &&
+            isLowSurrogate(wide[position + 1])) {
+            text.appendSurrogatePair(unit, wide[position + 1]);
+            position += 2;
+            continue;
+        }
+        ++position;
+        while (compositeCheck == CompositeCheck::on && position < wide.size() &&
+               isComposingMark(wide[position])) {
+            const std::optional<char16_t> character = composed(unit, wide[position]);
+            if (!character) {
+                break;
+            }
+            unit = *character;
+            ++position;
+        }
+        text.appendCharacter(characters[unit]);
+    }
+    return std::move(text).take();
+}
+
+std::size_t conversionLength(std::string_view text, std::size_t position) {
     if (position >= text.size()) {
         return 0;
     }
@@ -267,7 +238,7 @@ std::size_t IndexedWide::byteOffset(std::size_t unit) const {
 }
 
 Text fromWide(std::u16string_view wide) {
-    return wideToText(wide.substr(0, wide.find(u'\0')));
+    return wideToText(wide.substr(0, wide.find(u'\0')), CompositeCheck::on);
 }
 
 std::string toWideBytes(std::string_view text) {
@@ -292,12 +263,20 @@ Text fromWideBytes(std::string_view bytes) {
     return fromWide(wide);
 }
 
-Text utf8ToText(std::string_view utf8) {
+void utf8ToTextInPlace(std::string& bytes) {
+    // No character takes more bytes in Text than in UTF-8, so the Text is written behind the
+    // place it is read from, in the same memory: a page needs no second copy.
     const cp936::ByteTable& characters = cp936::byteTable();
-    TextBuilder text(utf8.size());
+    const std::string_view utf8 = bytes;
+    char* const out = bytes.data();
+    std::size_t written = 0;
+    Text pair;
     for (std::size_t position = 0; position < utf8.size();) {
         const std::size_t asciiEnd = asciiRunEnd(utf8, position);
-        text.appendAscii(utf8.substr(position, asciiEnd - position));
+        if (written != position) {
+            std::memmove(out + written, out + position, asciiEnd - position);
+        }
+        written += asciiEnd - position;
         position = asciiEnd;
         if (position == utf8.size()) {
             break;
@@ -306,33 +285,27 @@ Text utf8ToText(std::string_view utf8) {
         position += character.length;
         if (character.codePoint > 0xFFFF) {
             const char32_t offset = character.codePoint - 0x10000;
-            text.appendSurrogatePair(static_cast<char16_t>(0xD800 + (offset >> 10)),
-                                     static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+            pair.clear();
+            cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
+                                       static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+            pair.resize(std::min(pair.size(), character.length));
+            std::memcpy(out + written, pair.data(), pair.size());
+            written += pair.size();
         } else {
-            text.appendCharacter(characters[character.codePoint]);
+            const std::uint16_t text = characters[character.codePoint];
+            if (text > 0xFF) {
+                out[written++] = static_cast<char>(text >> 8);
+            }
+            out[written++] = static_cast<char>(text & 0xFF);
         }
     }
-    return std::move(text).take();
+    bytes.resize(written);
 }
 
-Text charsetToText(std::string_view bytes, std::string_view charset) {
-    const std::string name = lowerCaseTrimmed(charset);
-    if (name == "utf-8" || name == "utf8") {
-        return utf8ToText(bytes);
-    }
-    if (isCodePage936Name(name) || !isPlainCharsetName(name)) {
-        return Text(bytes);
-    }
-    IconvHandle converter{cp936::kWideCharset, name.c_str()};
-    if (!converter.valid()) {
-        return Text(bytes);
-    }
-    // Not every charset keeps ASCII bytes apart from its other characters: no shortcut here.
-    std::u16string wide;
-    appendConverted(
-        converter, bytes, wide, [](std::string_view) -> std::size_t { return 1; },
-        kWideReplacement);
-    return wideToText(wide);
+Text utf8ToText(std::string_view utf8) {
+    Text text(utf8);
+    utf8ToTextInPlace(text);
+    return text;
 }
 
 }  // namespace moxilo::text

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "moxilo/text/codec.h"
+#include "text_conversion.h"
 
 namespace moxilo::text {
 namespace {
@@ -19,23 +20,24 @@ std::optional<unsigned> hexDigitValue(char digit) {
     return std::nullopt;
 }
 
-// The byte that the escape at `text[position]` ("%" and two hex digits) stands for.
-std::optional<char> escapedByte(std::string_view text, std::size_t position) {
-    if (position + 2 >= text.size()) {
-        return std::nullopt;
+// The byte that "%" and `digits` stand for. A digit that the text ended before counts as 0;
+// a character that is no hexadecimal digit makes the escape malformed.
+std::optional<char> escapedByte(std::string_view digits) {
+    constexpr std::size_t kDigits = 2;
+    unsigned value = 0;
+    for (std::size_t index = 0; index < kDigits; ++index) {
+        const auto digit = index < digits.size() ? hexDigitValue(digits[index]) : 0U;
+        if (!digit) {
+            return std::nullopt;
+        }
+        value = value * 16 + *digit;
     }
-    const auto high = hexDigitValue(text[position + 1]);
-    const auto low = hexDigitValue(text[position + 2]);
-    if (!high || !low) {
-        return std::nullopt;
-    }
-    return static_cast<char>(*high * 16 + *low);
+    return static_cast<char>(value);
 }
 
 }  // namespace
 
 Text percentDecode(std::string_view text, bool convertFromUtf8) {
-    constexpr std::size_t kEscapeLength = 3;
     if (convertFromUtf8 && text.find('%') == std::string_view::npos) {
         return utf8ToText(text);  // pages seldom hold escapes: no decoded copy to convert
     }
@@ -48,17 +50,21 @@ Text percentDecode(std::string_view text, bool convertFromUtf8) {
         if (escape == text.size()) {
             break;
         }
-        if (const auto byte = escapedByte(text, escape)) {
+        const std::string_view digits = text.substr(escape + 1, 2);  // fewer at the end
+        if (const auto byte = escapedByte(digits)) {
             if (*byte != '\0') {
                 decoded.push_back(*byte);
             }
-            position = escape + kEscapeLength;
+            position = escape + 1 + digits.size();
         } else {
             decoded.push_back('%');  // malformed: the "%" and what follows pass through as they are
             position = escape + 1;
         }
     }
-    return convertFromUtf8 ? utf8ToText(decoded) : decoded;
+    if (convertFromUtf8) {
+        utf8ToTextInPlace(decoded);
+    }
+    return decoded;
 }
 
 }  // namespace moxilo::text

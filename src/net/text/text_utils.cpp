@@ -1,6 +1,7 @@
 #include "moxilo/text/text_utils.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace moxilo::text {
 namespace {
@@ -35,23 +36,82 @@ bool isBlankAt(std::string_view text, std::size_t at) {
     return text[at] == ' ' || text.substr(at, kFullWidthSpace.size()) == kFullWidthSpace;
 }
 
+// The first character start at or after `from`, walking from `at`, itself a character start
+// at or before `from`; text.size() or past it when the text ends first.
+std::size_t characterStartFrom(std::string_view text, std::size_t at, std::size_t from) {
+    while (at < from && at < text.size()) {
+        at += characterLength(text, at);
+    }
+    return at;
+}
+
+// The first byte in [from, end) that equals `first` (in either letter case when case is
+// ignored), or `end`.
+std::size_t findByte(std::string_view text, std::size_t from, std::size_t end, char first,
+                     LetterCase letterCase) {
+    if (letterCase == LetterCase::counts) {
+        const void* found = std::memchr(text.data() + from, first, end - from);
+        return found == nullptr
+                   ? end
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    }
+    const char folded = foldAsciiLetter(first);
+    while (from < end && foldAsciiLetter(text[from]) != folded) {
+        ++from;
+    }
+    return from;
+}
+
+constexpr std::size_t kRunPiece = 64;
+
+// The first match at or after `at`, which must be a character start. Within a run of ASCII
+// bytes every byte starts a character, so only the places that hold the needle's first byte
+// are compared there.
+std::size_t findFromCharacter(std::string_view text, std::string_view needle, std::size_t at,
+                              LetterCase letterCase) {
+    if (needle.empty()) {
+        return at <= text.size() ? at : std::string_view::npos;
+    }
+    while (at < text.size()) {
+        // Looked at a piece at a time, so that a search that ends early costs no more than
+        // what it passed.
+        const std::size_t runEnd = asciiRunEnd(text.substr(0, at + kRunPiece), at);
+        for (at = findByte(text, at, runEnd, needle.front(), letterCase); at < runEnd;
+             at = findByte(text, at + 1, runEnd, needle.front(), letterCase)) {
+            if (matchesAt(text, at, needle, letterCase)) {
+                return at;
+            }
+        }
+        if (at < text.size()) {
+            if (matchesAt(text, at, needle, letterCase)) {
+                return at;
+            }
+            at += characterLength(text, at);
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Calls onMatch(offset) for every match of a non-empty `needle`, left to right without
+// overlaps. Each search goes on from where the last match ended, so a long text with many
+// matches (thousands of header lines) costs one pass.
+template <typename OnMatch>
+void forEachMatch(std::string_view text, std::string_view needle, LetterCase letterCase,
+                  OnMatch onMatch) {
+    for (std::size_t found = findFromCharacter(text, needle, 0, letterCase);
+         found != std::string_view::npos;) {
+        onMatch(found);
+        const std::size_t next = characterStartFrom(text, found, found + needle.size());
+        found = findFromCharacter(text, needle, next, letterCase);
+    }
+}
+
 }  // namespace
 
 std::size_t findText(std::string_view text, std::string_view needle, std::size_t from,
                      LetterCase letterCase) {
-    std::size_t at = 0;
-    while (at < from && at < text.size()) {
-        at += characterLength(text, at);
-    }
-    if (at < from) {
-        return std::string_view::npos;
-    }
-    for (; at <= text.size(); at += (at < text.size() ? characterLength(text, at) : 1)) {
-        if (matchesAt(text, at, needle, letterCase)) {
-            return at;
-        }
-    }
-    return std::string_view::npos;
+    const std::size_t at = characterStartFrom(text, 0, from);
+    return at < from ? std::string_view::npos : findFromCharacter(text, needle, at, letterCase);
 }
 
 bool containsText(std::string_view text, std::string_view needle, LetterCase letterCase) {
@@ -70,11 +130,10 @@ Text replaceAll(std::string_view text, std::string_view from, std::string_view t
     Text result;
     result.reserve(text.size());
     std::size_t done = 0;
-    for (std::size_t found = findText(text, from, 0, letterCase); found != std::string_view::npos;
-         found = findText(text, from, done, letterCase)) {
+    forEachMatch(text, from, letterCase, [&](std::size_t found) {
         result.append(text.substr(done, found - done)).append(to);
         done = found + from.size();
-    }
+    });
     result.append(text.substr(done));
     return result;
 }
@@ -88,11 +147,10 @@ std::vector<Text> splitText(std::string_view text, std::string_view separator) {
         return pieces;
     }
     std::size_t done = 0;
-    for (std::size_t found = findText(text, separator); found != std::string_view::npos;
-         found = findText(text, separator, done)) {
+    forEachMatch(text, separator, LetterCase::counts, [&](std::size_t found) {
         pieces.emplace_back(text.substr(done, found - done));
         done = found + separator.size();
-    }
+    });
     if (done < text.size()) {
         pieces.emplace_back(text.substr(done));
     }

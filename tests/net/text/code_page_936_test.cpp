@@ -92,7 +92,7 @@ TEST(CodePage936, EveryTextCharacterConvertsAsIconvDoes) {
             std::string character{static_cast<char>(lead)};
             if (trail != kAlone) {
                 character.push_back(static_cast<char>(trail));
-                if (characterLength(character, 0) != 2) {
+                if (conversionLength(character, 0) != 2) {
                     continue;
                 }
             }

@@ -141,45 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"NulIsKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
     [](const auto& test) { return test.param.name; });
 
-struct CharsetCase {
-    const char* name;
-    std::string bytes;
-    std::string charset;
-    std::string text;
-};
-
-class CharsetToTextTest : public testing::TestWithParam<CharsetCase> {};
-
-TEST_P(CharsetToTextTest, Converts) {
-    EXPECT_EQ(charsetToText(GetParam().bytes, GetParam().charset), GetParam().text);
-}
-
-const std::string kUtf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87";
-const std::string kTextChinese = "\xD6\xD0\xCE\xC4";
-
-INSTANTIATE_TEST_SUITE_P(
-    Codec, CharsetToTextTest,
-    testing::Values(
-        CharsetCase{"Utf8", kUtf8Chinese, "utf-8", kTextChinese},
-        CharsetCase{"Utf8UpperCase", kUtf8Chinese, "UTF-8", kTextChinese},
-        CharsetCase{"Utf8QuotedWithBlanks", kUtf8Chinese, " \"utf8\" ", kTextChinese},
-        CharsetCase{"GbkUnchanged", kTextChinese + "\x81\x40", "gbk", kTextChinese + "\x81\x40"},
-        CharsetCase{"Gb2312ReadAsGbk", kTextChinese + "\x81\x40", "GB2312",
-                    kTextChinese + "\x81\x40"},
-        CharsetCase{"Big5", "\xA4\xA4\xA4\xE5", "big5", kTextChinese},
-        CharsetCase{"Latin1", "caf\xE9", "iso-8859-1", "caf\xA8\xA6"},
-        CharsetCase{"UnknownUnchanged", kUtf8Chinese, "x-no-such-charset", kUtf8Chinese},
-        CharsetCase{"IconvSuffixRejected", kUtf8Chinese, "big5//TRANSLIT", kUtf8Chinese},
-        CharsetCase{"EmptyUnchanged", kUtf8Chinese, "", kUtf8Chinese}),
-    [](const auto& test) { return test.param.name; });
-
-// Bytes that do not convert once cost a restart of the conversion each: a large page of
-// them must still convert in one pass, not in time that grows with its square.
-TEST(CharsetToText, LongRunOfBytesThatDoNotConvert) {
-    constexpr std::size_t kPageBytes = std::size_t{1} << 20;
-    EXPECT_EQ(charsetToText(std::string(kPageBytes, '\xFF'), "big5"), std::string(kPageBytes, '?'));
-}
-
 struct IntoBufferCase {
     const char* name;
     std::string text;
@@ -211,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 // The pattern matcher maps UTF-16 positions back onto Text bytes by stepping with
-// characterLength: every byte pair, valid or not, must convert to one unit per character.
-TEST(CharacterLength, EveryCharacterConvertsToOneUnit) {
+// conversionLength: every byte pair, valid or not, must convert to one unit per step.
+TEST(ConversionLength, EveryStepConvertsToOneUnit) {
     std::string text;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int trail = 0x00; trail <= 0xFF; ++trail) {
@@ -221,24 +182,54 @@ TEST(CharacterLength, EveryCharacterConvertsToOneUnit) {
             text.push_back('\n');
         }
     }
-    std::size_t characters = 0;
+    std::size_t steps = 0;
     for (std::size_t position = 0; position < text.size();
-         position += characterLength(text, position)) {
-        ++characters;
+         position += conversionLength(text, position)) {
+        ++steps;
     }
-    EXPECT_EQ(toWide(text).size(), characters);
+    EXPECT_EQ(toWide(text).size(), steps);
 }
 
-TEST(CharacterLength, StepsOverPairsAndSingles) {
-    // a, 中, 丂 (second byte "@"), a lead byte before a blank, the blank, a lead byte at the end.
-    const std::string text = "a\xD6\xD0\x81\x40\x81 \xD6";
+struct LengthsCase {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> characterLengths;
+    std::vector<std::size_t> conversionLengths;
+};
+
+class StepLengthsTest : public testing::TestWithParam<LengthsCase> {};
+
+std::vector<std::size_t> stepsOf(const std::string& text,
+                                 std::size_t (*length)(std::string_view, std::size_t)) {
     std::vector<std::size_t> lengths;
     for (std::size_t position = 0; position < text.size(); position += lengths.back()) {
-        lengths.push_back(characterLength(text, position));
+        lengths.push_back(length(text, position));
     }
-    EXPECT_EQ(lengths, (std::vector<std::size_t>{1, 2, 2, 1, 1, 1}));
-    EXPECT_EQ(characterLength(text, text.size()), 0U);
+    return lengths;
 }
+
+// A character is one byte below 0x80 or two bytes of which the first is 0x80 or above,
+// whatever the second; the conversion takes only the pairs code page 936 defines.
+TEST_P(StepLengthsTest, StepsOverCharacters) {
+    const LengthsCase& c = GetParam();
+    EXPECT_EQ(stepsOf(c.text, characterLength), c.characterLengths);
+    EXPECT_EQ(stepsOf(c.text, conversionLength), c.conversionLengths);
+    EXPECT_EQ(characterLength(c.text, c.text.size()), 0U);
+    EXPECT_EQ(conversionLength(c.text, c.text.size()), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codec, StepLengthsTest,
+    testing::Values(
+        // a, 中, 丂 (second byte "@").
+        LengthsCase{"ValidPairs", "a\xD6\xD0\x81\x40", {1, 2, 2}, {1, 2, 2}},
+        LengthsCase{"LeadByteBeforeBlank", "\x81 a", {2, 1}, {1, 1, 1}},
+        LengthsCase{"LeadByteBeforeNul", std::string("\xD6\0a", 3), {2, 1}, {1, 1, 1}},
+        LengthsCase{"ByteEightyTakesTheNextByte", "\x80\x41", {2}, {1, 1}},
+        LengthsCase{"ByteFfTakesTheNextByte", "\xFF\xFF", {2}, {1, 1}},
+        LengthsCase{"HighByteAtTheEndIsOneByte", "ab\xD6", {1, 1, 1}, {1, 1, 1}},
+        LengthsCase{"Empty", "", {}, {}}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace moxilo::text

@@ -36,7 +36,7 @@ TEST(IndexedWide, EveryUnitMapsToWhereItsCharacterStarts) {
     std::size_t characterStart = 0;
     for (std::size_t unit = 0; unit < wide.units().size(); ++unit) {
         ASSERT_EQ(wide.byteOffset(unit), characterStart) << "unit " << unit;
-        characterStart += characterLength(text, characterStart);
+        characterStart += conversionLength(text, characterStart);
     }
     EXPECT_EQ(characterStart, text.size());
     EXPECT_EQ(wide.byteOffset(wide.units().size()), text.size());

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         BetweenCase{"IgnoreCaseFalseGiven", "xKEY=1;", "key=", ";", {}, false, ""},
         BetweenCase{"SecondByteIsNeverAMarker", "\x81[ab]c[d]", "[", "]", {}, {}, "d"},
         BetweenCase{"RightMarkerNotOnSecondByte", "[a\x81]b]", "[", "]", {}, {}, "a\x81]b"},
+        BetweenCase{"AnyByteAfterAHighByteIsItsSecond", "\x80<a><b>", "<", ">", {}, {}, "b"},
         BetweenCase{"SecondByteIsNotFolded", "\x81\x41=1;", "\x81\x61=", ";", {}, true, ""},
         BetweenCase{
             "TwoByteMarkersMatch", "\xD6\xD0x\xD6\xD0", "\xD6\xD0", "\xD6\xD0", {}, {}, "x"},
@@ -106,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"TabsAndLineBreaksStay", "\ta\r\n", "\ta\r\n"},
                     // 啊 ends in A1: with the A1 after it, it is no full-width space.
                     TextCase{"SecondByteA1IsNoBlank", "\xB0\xA1\xA1", "\xB0\xA1\xA1"},
-                    TextCase{"LoneA1AfterBlankStays", "\xA1\xA1\xA1", "\xA1"}),
+                    TextCase{"LoneA1AfterBlankStays", "\xA1\xA1\xA1", "\xA1"},
+                    // 0x81 and the space make one character, whatever code page 936 defines.
+                    TextCase{"SpaceAfterHighByteIsNoBlank", " a\x81 ", "a\x81 "}),
     [](const auto& test) { return test.param.name; });
 
 class RemoveBlanksTest : public testing::TestWithParam<TextCase> {};
@@ -122,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(TextUtils, RemoveBlanksTest,
                                                   "a=1;b=2"},
                                          TextCase{"BlankAfterTwoByteCharacter", "\xB0\xA1\xA1\xA1",
                                                   "\xB0\xA1"},
+                                         TextCase{"SpaceAfterHighByteStays", "\xFF b ", "\xFF b"},
                                          TextCase{"Empty", "", ""}),
                          [](const auto& test) { return test.param.name; });
 
@@ -140,18 +144,20 @@ TEST_P(SplitTextTest, YieldsThePieces) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextUtils, SplitTextTest,
-    testing::Values(SplitCase{"TwoPieces", "a;b", ";", {"a", "b"}},
-                    SplitCase{"TrailingSeparator", "a;", ";", {"a"}},
-                    SplitCase{"LeadingSeparator", ";a", ";", {"", "a"}},
-                    SplitCase{"EmptyPieceInside", "a;;b", ";", {"a", "", "b"}},
-                    SplitCase{"EmptyText", "", ";", {}}, SplitCase{"OnlySeparator", ";", ";", {""}},
-                    SplitCase{"LongSeparator", "a\r\nb\r\n", "\r\n", {"a", "b"}},
-                    SplitCase{"SecondByteIsNoSeparator",
-                              "\x81\x41"
-                              "AB",
-                              "A",
-                              {"\x81\x41", "B"}},
-                    SplitCase{"EmptySeparatorKeepsText", "ab", "", {"ab"}}),
+    testing::Values(
+        SplitCase{"TwoPieces", "a;b", ";", {"a", "b"}},
+        SplitCase{"TrailingSeparator", "a;", ";", {"a"}},
+        SplitCase{"LeadingSeparator", ";a", ";", {"", "a"}},
+        SplitCase{"EmptyPieceInside", "a;;b", ";", {"a", "", "b"}},
+        SplitCase{"EmptyText", "", ";", {}}, SplitCase{"OnlySeparator", ";", ";", {""}},
+        SplitCase{"LongSeparator", "a\r\nb\r\n", "\r\n", {"a", "b"}},
+        SplitCase{"SecondByteIsNoSeparator",
+                  "\x81\x41"
+                  "AB",
+                  "A",
+                  {"\x81\x41", "B"}},
+        SplitCase{"SecondByteOutsideTheCodePageIsNoSeparator", "\x81;a;b", ";", {"\x81;a", "b"}},
+        SplitCase{"EmptySeparatorKeepsText", "ab", "", {"ab"}}),
     [](const auto& test) { return test.param.name; });
 
 TEST(FindText, NeverStartsOnSecondByte) {
@@ -161,6 +167,12 @@ TEST(FindText, NeverStartsOnSecondByte) {
                        "A"),
               2U);
     EXPECT_EQ(findText("\x81\x41", "A"), std::string_view::npos);
+    // Any byte of 0x80 or more begins a two-byte character, € (80) and FF included.
+    EXPECT_EQ(findText("\x80"
+                       "AA",
+                       "A"),
+              2U);
+    EXPECT_EQ(findText("\xFF\r\n\r\n", "\r\n"), 3U);
 }
 
 TEST(FindText, FoldsOnlyAsciiLetters) {
@@ -197,6 +209,21 @@ TEST(ReplaceAll, RewritesEveryLetterCase) {
                          "A",
                          "A", "z"),
               "\x81\x41z");
+}
+
+// A response may carry hundreds of thousands of one-byte header lines: splitting and
+// rewriting them must cost one pass over the text, not one pass per piece (which takes
+// hours at this size).
+TEST(SplitAndReplace, ManyPiecesInOnePass) {
+    constexpr std::size_t kLines = 500'000;
+    std::string block;
+    for (std::size_t line = 0; line < kLines; ++line) {
+        block.append("a\r\n");
+    }
+    const std::vector<Text> pieces = splitText(block, "\r\n");
+    ASSERT_EQ(pieces.size(), kLines);
+    EXPECT_EQ(pieces.back(), "a");
+    EXPECT_EQ(replaceAll(block, "A\r\n", "b", LetterCase::ignored), std::string(kLines, 'b'));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and the other encodings the program meets: UTF-16, UTF-8 and the charsets
 // that web pages declare. No conversion reports an error: input that does not
 // convert becomes one default character (U+FFFD in UTF-16, "?" in Text) and the
-// conversion goes on after it.
+// conversion goes on after it. Pages in the charsets they declare: page_encoding.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +18,22 @@ namespace moxilo::text {
 // Code page 936 bytes, without NUL bytes.
 using Text = std::string;
 
-// Length in bytes of the Text character that starts at `position`: 2 for a lead byte
-// 0x81..0xFE followed by a trail byte 0x40..0x7E or 0x80..0xFE, otherwise 1; 0 at or past
-// the end. toWide turns every such character into exactly one UTF-16 unit, so stepping
-// with this function walks a Text and its UTF-16 form in step.
-std::size_t characterLength(std::string_view text, std::size_t position);
+// Length in bytes of the Text character that starts at `position`: a byte of 0x80 or more
+// begins a two-byte character (one byte when the Text ends after it), any other byte is a
+// character of its own; 0 at or past the end. Searches and character steps go by this.
+inline std::size_t characterLength(std::string_view text, std::size_t position) {
+    if (position >= text.size()) {
+        return 0;
+    }
+    const bool twoBytes = static_cast<unsigned char>(text[position]) >= 0x80;
+    return twoBytes && position + 1 < text.size() ? 2 : 1;
+}
+
+// Length in bytes of what starts at `position` and becomes one UTF-16 unit in toWide: 2 for
+// a lead byte 0x81..0xFE followed by a trail byte 0x40..0x7E or 0x80..0xFE, otherwise 1;
+// 0 at or past the end. Stepping with this function walks a Text and its UTF-16 form in
+// step (IndexedWide's offsets).
+std::size_t conversionLength(std::string_view text, std::size_t position);
 
 // End of the run of ASCII bytes (below 0x80) that starts at `from`: the first byte at or
 // after `from` that is 0x80 or above, or text.size(). Each such byte is one character.
@@ -56,7 +67,9 @@ private:
     std::vector<std::size_t> wordStarts_;      // byte offset of unit 64 * k
 };
 
-// UTF-16 to Text, up to the first zero unit (or all units when there is none).
+// UTF-16 to Text, up to the first zero unit (or all units when there is none). A character
+// followed by combining marks converts as the precomposed character when code page 936
+// holds one: "e" and U+0301 give "é" (A8 A6), as the system conversion's composite check does.
 Text fromWide(std::u16string_view wide);
 
 // Text as the wire form of wide text: UTF-16LE bytes ending in one zero unit
@@ -71,13 +84,9 @@ Text fromWideBytes(std::string_view bytes);
 Text utf8ToText(std::string_view utf8);
 
 // Percent decoding: "%" and two hexadecimal digits (either case) give that byte, except
-// that "%00" gives nothing; "+" and every other byte, a malformed escape included, pass
-// through unchanged. With convertFromUtf8 the decoded bytes are then read as UTF-8.
+// that "%00" gives nothing; a digit missing because the text ends counts as 0 ("%" at the
+// end gives nothing, "%4" there gives "@"). "+" and every other byte, a malformed escape
+// included, pass through unchanged. With convertFromUtf8 the decoded bytes are then read as UTF-8.
 Text percentDecode(std::string_view text, bool convertFromUtf8 = false);
-
-// Bytes in the named charset (as a page declares it: "utf-8", "gbk", "big5" ...)
-// to Text. The names of code page 936 and its subset GB2312 return the bytes unchanged,
-// and so does an unknown charset.
-Text charsetToText(std::string_view bytes, std::string_view charset);
 
 }  // namespace moxilo::text
