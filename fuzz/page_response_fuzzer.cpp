@@ -12,7 +12,7 @@
 
 #include "fuzz_input.h"
 #include "moxilo/net/response_collector.h"
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 #include "page_charset.h"
 #include "page_response.h"
 
@@ -51,7 +51,7 @@ void checkHeaders(const net::ResponseCollector& collector) {
     require(response.statusText.find("\r\n") == std::string::npos, "the status text is one line");
     text::Text requestCookies = "session=1; theme=dark";
     text::Text returned = response.cookies;
-    text::cookieMerge(requestCookies, returned);
+    net::cookieMerge(requestCookies, returned);
     collector.isRedirect();
 }
 

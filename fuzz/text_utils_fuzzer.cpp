@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 #include "moxilo/text/text_utils.h"
 
 namespace {
@@ -101,16 +101,16 @@ void checkBetween(std::string_view subject, std::string_view left, std::string_v
 void checkCookies(std::string_view oldList, std::string_view newList) {
     text::Text merged(oldList);
     text::Text returned(newList);
-    text::cookieMerge(merged, returned);
+    net::cookieMerge(merged, returned);
     const std::vector<text::Text> entries = text::splitText(merged, "; ");
     for (std::size_t i = 0; i < entries.size(); ++i) {
         require(!entries[i].ends_with("=deleted"), "deleted cookies are gone");
-        require(text::entryIndex(entries, entries[i]) == static_cast<std::int32_t>(i) + 1,
+        require(net::entryIndex(entries, entries[i]) == static_cast<std::int32_t>(i) + 1,
                 "each merged entry occurs once");
     }
-    text::cookieNamePresent(entries, text::cookieName(newList));
-    text::distinctEntries(oldList, newList);
-    text::responseCookies(text::normalizeSetCookieNames(oldList));
+    net::cookieNamePresent(entries, net::cookieName(newList));
+    net::distinctEntries(oldList, newList);
+    net::responseCookies(net::normalizeSetCookieNames(oldList));
 }
 
 }  // namespace

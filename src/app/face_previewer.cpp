@@ -41,7 +41,7 @@ void FacePreviewer::preview() {
     // `this` is used only in work the mailbox delivers, which never outlives it.
     tasks_.start([this, site = site_, id = text::fromWide(itemId.toStdU16String()), click,
                   stop = latestPreview_, downloader = downloader_,
-                  mailbox = mailbox_](std::stop_token shutDown) {
+                  mailbox = mailbox_](const std::stop_token& shutDown) {
         // Stopped by the next click or by shut-down, whichever comes first.
         const std::stop_callback onShutDown(shutDown, [stop]() mutable { stop.request_stop(); });
         QImage picture = catalogue::previewFace(site, id, *downloader, stop.get_token());

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "moxilo/net/address_reach.h"
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 
 namespace moxilo::net {
 namespace {
@@ -86,8 +86,10 @@ struct CurlEasy::RequestHooks {
     std::map<std::string, text::Text> cookiesByHost;
     std::string previousHost;
 
-    static int beforeRequest(void* self, char* primaryIp, char* /*localIp*/, int primaryPort,
-                             int /*localPort*/) {
+    // libcurl's callback type fixes the parameters, const or not.
+    static int beforeRequest(void* self,
+                             char* primaryIp,  // NOLINT(readability-non-const-parameter)
+                             char* /*localIp*/, int primaryPort, int /*localPort*/) {
         RequestHooks& hooks = *static_cast<RequestHooks*>(self);
         long redirects = 0;
         if (curl_easy_getinfo(hooks.handle, CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK) {
@@ -118,8 +120,8 @@ struct CurlEasy::RequestHooks {
     bool passOnCookies(long redirects, const std::string& host) {
         if (redirects > 0 && collector != nullptr) {
             text::Text returned =
-                text::responseCookies(text::normalizeSetCookieNames(collector->headerBlock()));
-            text::cookieMerge(cookiesByHost[previousHost], returned);
+                responseCookies(normalizeSetCookieNames(collector->headerBlock()));
+            cookieMerge(cookiesByHost[previousHost], returned);
         }
         previousHost = host;
         const auto kept = cookiesByHost.find(host);

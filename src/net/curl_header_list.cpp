@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -78,7 +78,7 @@ bool CurlHeaderList::setCookiesBesidesTheBlocks(std::string_view more) {
     const std::vector<text::Text> own = text::splitText(blockCookies_, ";");
     for (const text::Text& entry : text::splitText(more, ";")) {
         const text::Text cookie = text::trimBlanks(entry);
-        if (!cookie.empty() && !text::cookieNamePresent(own, text::cookieName(cookie))) {
+        if (!cookie.empty() && !cookieNamePresent(own, cookieName(cookie))) {
             line.append(blockCookies_.empty() && !added ? "" : "; ").append(cookie);
             added = true;
         }

@@ -4,7 +4,7 @@
 
 #include "form_request_headers.h"
 #include "moxilo/net/form_address.h"
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 #include "moxilo/text/text_to_utf8.h"
 #include "page_url.h"
 
@@ -66,11 +66,11 @@ bool prepare(CurlEasy& easy, const Exchange& exchange, const FormRequest& reques
 
 void takeResponseHeaders(std::string_view headerBlock, const FormRequest& request,
                          FormResult& result) {
-    result.headers = text::normalizeSetCookieNames(headerBlock);
-    result.returnedCookies = text::responseCookies(result.headers);
+    result.headers = normalizeSetCookieNames(headerBlock);
+    result.returnedCookies = responseCookies(result.headers);
     if (request.cookies) {
         text::Text merged = *request.cookies;
-        text::cookieMerge(merged, result.returnedCookies);
+        cookieMerge(merged, result.returnedCookies);
         result.mergedCookies = std::move(merged);
     }
 }

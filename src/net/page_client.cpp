@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "moxilo/net/curl_easy.h"
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 #include "page_charset.h"
 #include "page_request_headers.h"
 #include "page_response.h"
@@ -100,7 +100,7 @@ void takeResponseHeaders(std::string_view headerBlock, const PageRequest& reques
     }
     if (request.cookies) {
         text::Text merged = *request.cookies;
-        text::cookieMerge(merged, result.returnedCookies);
+        cookieMerge(merged, result.returnedCookies);
         result.mergedCookies = std::move(merged);
     }
 }

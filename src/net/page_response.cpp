@@ -1,6 +1,6 @@
 #include "page_response.h"
 
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -31,9 +31,9 @@ std::optional<text::Text> location(std::string_view headers) {
 
 PageResponseHeaders readResponseHeaders(std::string_view headerBlock) {
     PageResponseHeaders response;
-    response.headers = text::normalizeSetCookieNames(headerBlock.substr(0, headerBlock.find('\0')));
+    response.headers = normalizeSetCookieNames(headerBlock.substr(0, headerBlock.find('\0')));
     response.statusText = statusText(response.headers);
-    response.cookies = text::responseCookies(response.headers);
+    response.cookies = responseCookies(response.headers);
     response.location = location(response.headers);
     return response;
 }

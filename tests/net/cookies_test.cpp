@@ -1,12 +1,14 @@
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace moxilo::text {
+namespace moxilo::net {
 namespace {
+
+using text::Text;
 
 struct MergeCase {
     const char* name;
@@ -110,4 +112,4 @@ TEST(NormalizeSetCookieNames, RewritesEveryLetterCase) {
 }
 
 }  // namespace
-}  // namespace moxilo::text
+}  // namespace moxilo::net

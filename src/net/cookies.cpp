@@ -1,11 +1,13 @@
-#include "moxilo/text/cookies.h"
+#include "moxilo/net/cookies.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "moxilo/text/text_utils.h"
 
-namespace moxilo::text {
+namespace moxilo::net {
+
+using text::Text;
 namespace {
 
 constexpr std::string_view kListSeparator = "; ";
@@ -26,8 +28,8 @@ Text joinEntries(std::span<const Text> entries, std::string_view separator) {
 }  // namespace
 
 Text cookieName(std::string_view entry) {
-    const std::size_t equals = findText(entry, "=");
-    return trimBlanks(entry.substr(0, equals));
+    const std::size_t equals = text::findText(entry, "=");
+    return text::trimBlanks(entry.substr(0, equals));
 }
 
 bool cookieNamePresent(std::span<const Text> entries, std::string_view name) {
@@ -42,7 +44,7 @@ std::int32_t entryIndex(std::span<const Text> entries, std::string_view value) {
 
 Text distinctEntries(std::string_view text, std::string_view separator) {
     std::vector<Text> kept;
-    for (Text& piece : splitText(text, separator)) {
+    for (Text& piece : text::splitText(text, separator)) {
         if (entryIndex(kept, piece) == -1) {
             kept.push_back(std::move(piece));
         }
@@ -51,11 +53,11 @@ Text distinctEntries(std::string_view text, std::string_view separator) {
 }
 
 Text cookieMerge(Text& oldList, Text& newList) {
-    oldList = removeBlanks(oldList);
-    newList = removeBlanks(newList);
+    oldList = text::removeBlanks(oldList);
+    newList = text::removeBlanks(newList);
 
-    std::vector<Text> working = splitText(newList, ";");
-    for (Text& piece : splitText(oldList, ";")) {
+    std::vector<Text> working = text::splitText(newList, ";");
+    for (Text& piece : text::splitText(oldList, ";")) {
         if (!cookieNamePresent(working, cookieName(piece))) {
             working.push_back(std::move(piece));
         }
@@ -67,19 +69,19 @@ Text cookieMerge(Text& oldList, Text& newList) {
 }
 
 Text normalizeSetCookieNames(std::string_view headerBlock) {
-    return replaceAll(headerBlock, kSetCookie, kSetCookie, LetterCase::ignored);
+    return text::replaceAll(headerBlock, kSetCookie, kSetCookie, text::LetterCase::ignored);
 }
 
 Text responseCookies(std::string_view headerBlock) {
     std::vector<Text> cookies;
-    for (const Text& line : splitText(headerBlock, "\r\n")) {
-        if (!containsText(line, kSetCookie)) {
+    for (const Text& line : text::splitText(headerBlock, "\r\n")) {
+        if (!text::containsText(line, kSetCookie)) {
             continue;
         }
-        const Text value = containsText(line, ";")
-                               ? textBetween(line, kSetCookieKey, ";")
-                               : replaceAll(line, kSetCookieKey, "", LetterCase::ignored);
-        Text cookie = trimBlanks(value);
+        const Text value = text::containsText(line, ";")
+                               ? text::textBetween(line, kSetCookieKey, ";")
+                               : text::replaceAll(line, kSetCookieKey, "", text::LetterCase::ignored);
+        Text cookie = text::trimBlanks(value);
         if (!cookie.empty()) {
             cookies.push_back(std::move(cookie));
         }
@@ -87,4 +89,4 @@ Text responseCookies(std::string_view headerBlock) {
     return joinEntries(cookies, kListSeparator);
 }
 
-}  // namespace moxilo::text
+}  // namespace moxilo::net
