@@ -67,6 +67,16 @@ UserPicture readPictureOffer(const QMimeData& offer) {
             }
         }
     }
+    // A picture already decoded in this program (Qt's own image type), bounded like a decode.
+    if (offer.hasImage()) {
+        const auto picture = qvariant_cast<QImage>(offer.imageData());
+        if (picture.sizeInBytes() > qsizetype{kPictureAllocationLimitMiB} * 1024 * 1024) {
+            return failed(QStringLiteral("图片太大"));
+        }
+        if (!picture.isNull()) {
+            return {picture, {}};
+        }
+    }
     const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {

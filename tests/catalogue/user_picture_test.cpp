@@ -136,6 +136,10 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     files.setUrls({QUrl(QStringLiteral("https://example.org/a.png")), QUrl::fromLocalFile(file)});
     EXPECT_EQ(readPictureOffer(files).picture.convertToFormat(QImage::Format_RGB32), other);
 
+    QMimeData decoded;  // what this program itself puts on its clipboard
+    decoded.setImageData(other);
+    EXPECT_EQ(readPictureOffer(decoded).picture, other);
+
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
     QMimeData text;

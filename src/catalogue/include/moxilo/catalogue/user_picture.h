@@ -24,8 +24,9 @@ struct UserPicture {
 
 UserPicture readPictureBytes(std::span<const char> bytes);
 UserPicture readPictureFile(const QString& path);
-// The first picture offered as image bytes (PNG, JPEG, GIF, BMP), else the
-// first local file among its addresses.
+// The first picture offered as image bytes (PNG, JPEG, GIF, BMP), else an
+// image already decoded in this program, else the first local file among its
+// addresses.
 UserPicture readPictureOffer(const QMimeData& offer);
 
 }  // namespace moxilo::catalogue
