@@ -5,12 +5,14 @@
 #include "catalogue_browser.h"
 #include "face_previewer.h"
 #include "moxilo/app/main_window.h"
+#include "picture_actions.h"
 
 namespace moxilo::app {
 
 Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {
     new CatalogueBrowser(*window_, site, tasks_);
     new FacePreviewer(*window_, site, tasks_);
+    new PictureActions(*window_);
 }
 
 Program::~Program() {

@@ -3,9 +3,11 @@
 // clipboard read back with xclip, the list read through the accessibility bus.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -282,6 +284,126 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
                 << type << " equals the frame on the screen";
         }
     }
+}
+
+// The user's own pictures: pasted from another program's clipboard, opened
+// through the dialog, and the finished picture saved through the dialog.
+class OwnPictureRoadTest : public RoadTest {
+protected:
+    // A picture the size of the box, so it is shown unscaled: a coloured
+    // field with a dark block in its top-left quarter, which shows its place.
+    static QImage boxSizedPicture(QRgb field) {
+        QImage picture(280, 220, QImage::Format_RGB32);
+        picture.fill(field);
+        for (int y = 0; y < 110; ++y) {
+            for (int x = 0; x < 140; ++x) {
+                picture.setPixel(x, y, qRgb(10, 10, 10));
+            }
+        }
+        return picture;
+    }
+
+    // Waits for a dialog of the program by its title, then ends it by typing a
+    // path and Return (again while the path's completion list takes Return).
+    void answerDialog(const QString& title, const QString& path) const {
+        const QByteArray found =
+            runCommand(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--sync"),
+                        QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title},
+                       session.environment(), 10s);
+        const QString dialog = QString::fromLatin1(found.split('\n').value(0).trimmed());
+        ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
+        QThread::msleep(500);
+        program->key(QStringLiteral("ctrl+a"));
+        program->type(path);
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            program->key(QStringLiteral("Return"));
+            closed = eventually(
+                [&] {
+                    QProcess search;
+                    search.setProcessEnvironment(session.environment());
+                    search.start(QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), title});
+                    search.waitForFinished(5000);
+                    return search.readAllStandardOutput().trimmed().isEmpty();
+                },
+                2s);
+        }
+        EXPECT_TRUE(closed) << title.toStdString();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
+    ASSERT_TRUE(session.ready());
+    program = std::make_unique<RunningProgram>(session, QStringLiteral(MOXILO_E2E_PROGRAM));
+    ASSERT_TRUE(program->ready());
+    program->click({8, 300});  // the window's own background: no control has the focus
+    {
+        SCOPED_TRACE("step: paste a picture another program copied");
+        const QString file = folder.filePath(QStringLiteral("copied.png"));
+        const QImage copied = boxSizedPicture(qRgb(200, 40, 90));
+        ASSERT_TRUE(copied.save(file));
+        runCommand(QStringLiteral("xclip"),
+                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                    QStringLiteral("image/png"), QStringLiteral("-i"), file},
+                   session.environment());
+        program->key(QStringLiteral("ctrl+v"));
+        EXPECT_TRUE(eventually([&] {
+            return differingPixels(program->shot().copy(kPictureFrame), copied) == 0;
+        })) << "the pasted picture fills the picture box";
+        step("pasted");
+    }
+    {
+        SCOPED_TRACE("step: open a picture through the dialog");
+        const QString file = folder.filePath(QStringLiteral("opened.bmp"));
+        const QImage opened = boxSizedPicture(qRgb(20, 160, 220));
+        ASSERT_TRUE(opened.save(file, "BMP"));
+        program->key(QStringLiteral("ctrl+o"));
+        answerDialog(QStringLiteral("打开图片"), file);
+        EXPECT_TRUE(eventually([&] {
+            return differingPixels(program->shot().copy(kPictureFrame), opened) == 0;
+        })) << "the opened picture fills the picture box";
+        step("opened");
+    }
+    {
+        SCOPED_TRACE("step: caption it, save it, and compare with the copy");
+        program->click({112 + 92, 306 + 12});  // 编辑框2
+        typeInto("编辑框2", QStringLiteral("ok"));
+        program->click({8, 300});
+        const QString saved = folder.filePath(QStringLiteral("saved.png"));
+        program->key(QStringLiteral("ctrl+s"));
+        answerDialog(QStringLiteral("保存图片"), saved);
+        ASSERT_TRUE(eventually([&] { return QFile::exists(saved); }));
+        program->key(QStringLiteral("ctrl+c"));
+        QImage pasted;
+        EXPECT_TRUE(eventually([&] {
+            pasted = fromClipboard(session, "image/png");
+            return pasted.size() == QSize(280, 220);
+        }));
+        EXPECT_EQ(QImage(saved, "PNG").convertToFormat(QImage::Format_RGB32), pasted)
+            << "the saved file has the copy's pixels";
+        step("saved");
+    }
+}
+
+TEST_F(RoadTest, SiteOptionReachesAnotherSite) {
+    ASSERT_TRUE(session.ready());
+    DemoSiteProcess other{MOXILO_E2E_OTHER_SITE_PORT};
+    ASSERT_TRUE(other.ready()) << "the second site on port " << MOXILO_E2E_OTHER_SITE_PORT;
+    // The program as installed, whose built-in site no test runs.
+    program = std::make_unique<RunningProgram>(
+        session, QStringLiteral(MOXILO_PROGRAM),
+        QStringList{QStringLiteral("--site"),
+                    QStringLiteral("http://127.0.0.1:%1").arg(MOXILO_E2E_OTHER_SITE_PORT)});
+    ASSERT_TRUE(program->ready());
+    program->click({8, 300});
+    program->key(QStringLiteral("F5"));  // presses 按钮1
+    EXPECT_TRUE(eventually([&] { return listTitles() == demoTitles(1); }));
+    step("other-site");
 }
 
 }  // namespace

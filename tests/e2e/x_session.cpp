@@ -110,10 +110,11 @@ QImage XSession::screenshot() const {
     return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
-RunningProgram::RunningProgram(const XSession& session, const QString& program)
+RunningProgram::RunningProgram(const XSession& session, const QString& program,
+                               const QStringList& arguments)
     : session_(session) {
     process_.setProcessEnvironment(session.environment());
-    process_.start(program, {});
+    process_.start(program, arguments);
     if (!process_.waitForStarted(milliseconds(kStartBound))) {
         ADD_FAILURE() << "the program did not start";
         return;

@@ -53,7 +53,8 @@ private:
 // The program under test, started on a session and ended with it.
 class RunningProgram {
 public:
-    RunningProgram(const XSession& session, const QString& program);
+    RunningProgram(const XSession& session, const QString& program,
+                   const QStringList& arguments = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

@@ -1,0 +1,326 @@
+#include "picture_actions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <array>
+#include <utility>
+
+#include "moxilo/app/main_window.h"
+#include "moxilo/catalogue/user_picture.h"
+#include "moxilo/export/picture_copy.h"
+#include "moxilo/export/picture_drag_data.h"
+#include "widgets/catalogue_list.h"
+#include "widgets/picture_box.h"
+#include "widgets/progress_meter.h"
+
+namespace moxilo::app {
+namespace {
+
+constexpr int kDragPixmapWidth = 140;  // half the picture: the pointer stays in view
+
+// Qt's own dialog on every desktop: the same dialog everywhere, and one that
+// tests can drive through the X server.
+void prepareDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    dialog.setDirectory(QDir(pictures).exists() ? pictures : QDir::homePath());
+}
+
+struct SaveChoice {
+    const char* filter;
+    exporting::PictureFileFormat format;
+};
+constexpr std::array kSaveChoices{
+    SaveChoice{"PNG 图片 (*.png)", exporting::PictureFileFormat::png},
+    SaveChoice{"JPEG 图片 (*.jpg *.jpeg)", exporting::PictureFileFormat::jpeg},
+    SaveChoice{"BMP 图片 (*.bmp)", exporting::PictureFileFormat::bmp},
+};
+
+std::u16string fileStemOf(const QString& path) {
+    return exporting::pictureFileStem(QFileInfo(path).completeBaseName().toStdU16String());
+}
+
+}  // namespace
+
+PictureActions::Controls PictureActions::controlsOf(const MainWindow& window) {
+    return {window.control<QWidget>(control::pictureFrame),
+            window.control<PictureBox>(control::pictureBox),
+            window.control<ProgressMeter>(control::progressBar),
+            window.control<CatalogueList>(control::catalogueList),
+            window.control<QAbstractButton>(control::loadButton),
+            window.control<QAbstractButton>(control::nextPageButton),
+            window.control<QAbstractButton>(control::previousPageButton),
+            window.control<QAbstractButton>(control::copyButton)};
+}
+
+PictureActions::PictureActions(MainWindow& window)
+    : QObject(&window), window_(window), controls_(controlsOf(window)), menu_(new QMenu(&window)) {
+    buildContextMenu();
+    controls_.frame->setAcceptDrops(true);
+    controls_.frame->installEventFilter(this);
+    controls_.box->installEventFilter(this);
+    window.installEventFilter(this);
+}
+
+void PictureActions::buildContextMenu() {
+    struct Entry {
+        const char* text;
+        QKeySequence keys;
+        void (PictureActions::*run)();
+    };
+    const std::array entries{
+        Entry{"打开图片…", QKeySequence(Qt::CTRL | Qt::Key_O), &PictureActions::openWithDialog},
+        Entry{"粘贴图片", QKeySequence(Qt::CTRL | Qt::Key_V), nullptr},
+        Entry{"保存图片…", QKeySequence(Qt::CTRL | Qt::Key_S), &PictureActions::saveWithDialog},
+        Entry{"复制图片", QKeySequence(Qt::CTRL | Qt::Key_C), nullptr},
+    };
+    for (const Entry& entry : entries) {
+        QAction* action = menu_->addAction(QString::fromUtf8(entry.text));
+        // Shown beside the entry; the window's key handling does the work.
+        action->setShortcut(entry.keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        if (entry.run != nullptr) {
+            connect(action, &QAction::triggered, this, entry.run);
+        }
+    }
+    const QList<QAction*> actions = menu_->actions();
+    connect(actions[1], &QAction::triggered, this, [this] { paste(); });
+    connect(actions[3], &QAction::triggered, controls_.copy, &QAbstractButton::click);
+}
+
+bool PictureActions::show(const catalogue::UserPicture& read, const QString& failurePrefix,
+                          std::u16string name) {
+    if (read.picture.isNull()) {
+        controls_.progress->showFailure(failurePrefix + read.failure);
+        return false;
+    }
+    controls_.progress->showFailure({});  // the failure shown was that of an earlier load
+    controls_.box->setPicture(read.picture);
+    controls_.box->lower();
+    shownPicture_ = controls_.box->picture().cacheKey();
+    shownName_ = std::move(name);
+    return true;
+}
+
+bool PictureActions::openFile(const QString& path) {
+    return show(catalogue::readPictureFile(path), QStringLiteral("打开失败："), fileStemOf(path));
+}
+
+bool PictureActions::paste() {
+    const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
+    const catalogue::UserPicture read = offer == nullptr
+                                            ? catalogue::UserPicture{{}, QStringLiteral("没有图片")}
+                                            : catalogue::readPictureOffer(*offer);
+    return show(read, QStringLiteral("粘贴失败："), {});
+}
+
+bool PictureActions::drop(const QMimeData& offer) {
+    const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
+    std::u16string name = urls.isEmpty() || !urls.front().isLocalFile()
+                              ? std::u16string()
+                              : fileStemOf(urls.front().toLocalFile());
+    return show(catalogue::readPictureOffer(offer), QStringLiteral("拖放失败："), std::move(name));
+}
+
+QImage PictureActions::finishedPicture() const {
+    // What the copy button puts on the clipboard.
+    return exporting::snapshot(window_, controls_.frame->geometry(), controls_.box->size());
+}
+
+std::u16string PictureActions::pictureName() const {
+    if (!controls_.box->picture().isNull() &&
+        controls_.box->picture().cacheKey() == shownPicture_) {
+        return exporting::pictureFileStem(shownName_);
+    }
+    const int row = controls_.list->selectedRow();
+    const auto& rows = controls_.list->catalogue().rows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
+        return exporting::pictureFileStem({});
+    }
+    return exporting::pictureFileStem(rows[static_cast<std::size_t>(row)].title.toStdU16String());
+}
+
+bool PictureActions::saveTo(const QString& path, exporting::PictureFileFormat chosen) {
+    const QString failure =
+        exporting::savePicture(finishedPicture(), exporting::pictureFileTarget(path, chosen));
+    if (!failure.isEmpty()) {
+        controls_.progress->showFailure(QStringLiteral("保存失败：") + failure);
+    }
+    return failure.isEmpty();
+}
+
+void PictureActions::openWithDialog() {
+    QFileDialog dialog(&window_, QStringLiteral("打开图片"));
+    prepareDialog(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.PNG *.JPG *.JPEG "
+                                          "*.GIF *.BMP)"),
+                           QStringLiteral("所有文件 (*)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        openFile(dialog.selectedFiles().front());
+    }
+}
+
+void PictureActions::saveWithDialog() {
+    QFileDialog dialog(&window_, QStringLiteral("保存图片"));
+    prepareDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const SaveChoice& choice : kSaveChoices) {
+        filters << QString::fromUtf8(choice.filter);
+    }
+    dialog.setNameFilters(filters);
+    dialog.selectFile(QString::fromStdU16String(pictureName()) + QStringLiteral(".png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const auto chosen = static_cast<std::size_t>(
+        std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    saveTo(dialog.selectedFiles().front(), kSaveChoices.at(chosen).format);
+}
+
+bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        // Keys reach the window when nothing has the focus, or when the
+        // focused control left them unused.
+        return event->type() == QEvent::KeyPress && pressKey(*static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        menu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if (watched == controls_.box && filterPictureBoxMouse(*event)) {
+        return true;
+    }
+    return watched == controls_.frame && filterDrop(*event);
+}
+
+bool PictureActions::pressKey(const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    const auto is = [&](QKeyCombination combination) {
+        return pressed == QKeySequence(combination);
+    };
+    const auto clickIfEnabled = [](QAbstractButton* button) {
+        if (button->isEnabled()) {
+            button->click();
+        }
+    };
+    if (is(Qt::CTRL | Qt::Key_V)) {
+        paste();
+    } else if (is(Qt::CTRL | Qt::Key_O)) {
+        openWithDialog();
+    } else if (is(Qt::CTRL | Qt::Key_S)) {
+        saveWithDialog();
+    } else if (is(Qt::CTRL | Qt::Key_C)) {
+        controls_.copy->click();
+    } else if (is(QKeyCombination(Qt::Key_F5))) {
+        controls_.load->click();
+    } else if (is(QKeyCombination(Qt::Key_PageDown))) {
+        clickIfEnabled(controls_.next);
+    } else if (is(QKeyCombination(Qt::Key_PageUp))) {
+        clickIfEnabled(controls_.previous);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Never takes the press: it is the background press that clears the caption
+// selection as well.
+bool PictureActions::filterPictureBoxMouse(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::MouseButtonPress: {
+            const auto& press = static_cast<const QMouseEvent&>(event);
+            dragFrom_.reset();
+            if (press.button() == Qt::LeftButton && !controls_.box->picture().isNull()) {
+                dragFrom_ = press.position().toPoint();
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const auto& move = static_cast<const QMouseEvent&>(event);
+            if (dragFrom_ && (move.buttons() & Qt::LeftButton) != 0 &&
+                (move.position().toPoint() - *dragFrom_).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                dragFrom_.reset();
+                startDrag();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            dragFrom_.reset();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool PictureActions::filterDrop(QEvent& event) {
+    switch (event.type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto& offer = static_cast<QDragMoveEvent&>(event);
+            // Our own picture dropped back would lay the captions over themselves.
+            const QObject* source = offer.source();
+            const bool ours = source == controls_.box || source == controls_.frame;
+            if (!ours &&
+                (offer.mimeData()->hasImage() || offer.mimeData()->hasUrls() ||
+                 offer.mimeData()->hasFormat(QString::fromLatin1(exporting::kPngMimeType)))) {
+                offer.acceptProposedAction();
+            } else {
+                offer.ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto& dropped = static_cast<QDropEvent&>(event);
+            drop(*dropped.mimeData());
+            dropped.acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void PictureActions::startDrag() {
+    const QImage picture = finishedPicture();
+    QString folder;
+    if (dragFolder_.isValid()) {
+        // A folder of its own for each drag: a receiver may still be copying an earlier file.
+        folder = QDir(dragFolder_.path()).filePath(QString::number(++drags_));
+        QDir().mkpath(folder);
+    }
+    std::unique_ptr<QMimeData> offered = exporting::pictureDragData(picture, folder, pictureName());
+    if (!offered) {
+        return;
+    }
+    emit dragStarted(*offered);
+    const QPointer<QDrag> drag = new QDrag(controls_.box);
+    drag->setPixmap(
+        QPixmap::fromImage(picture.scaledToWidth(kDragPixmapWidth, Qt::SmoothTransformation)));
+    drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));
+    drag->setMimeData(offered.release());
+    drag->exec(Qt::CopyAction);
+    if (drag) {
+        drag->deleteLater();
+    }
+}
+
+}  // namespace moxilo::app

@@ -1,0 +1,100 @@
+#pragma once
+// The user's own pictures in and the finished picture out: open, paste and
+// drop a picture into the picture box; save the finished picture, drag it
+// out, copy it; the picture frame's context menu and the window's keys for
+// all of these. Keys count only when no control uses them: a key a focused
+// control takes (Ctrl+C in an edit box, Page Down in the list) stays its own.
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+
+#include "moxilo/export/picture_file.h"
+
+class QAbstractButton;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
+
+namespace moxilo::catalogue {
+struct UserPicture;
+}
+
+namespace moxilo::app {
+
+class CatalogueList;
+class MainWindow;
+class PictureBox;
+class ProgressMeter;
+
+class PictureActions : public QObject {
+    Q_OBJECT
+public:
+    explicit PictureActions(MainWindow& window);
+
+    // Each shows the picture it reads as a face is shown and clears an earlier
+    // failure text; a picture it cannot read leaves the box as it was and puts
+    // the reason on the progress bar. False then.
+    bool openFile(const QString& path);
+    bool paste();
+    bool drop(const QMimeData& offer);
+
+    // The finished picture: the same pixels as a copy.
+    [[nodiscard]] QImage finishedPicture() const;
+    // The name the finished picture is offered under, without extension.
+    [[nodiscard]] std::u16string pictureName() const;
+    // Writes the finished picture; a failure's reason goes on the progress bar.
+    bool saveTo(const QString& path, exporting::PictureFileFormat chosen);
+
+    void openWithDialog();
+    void saveWithDialog();
+
+    [[nodiscard]] QMenu& contextMenu() const { return *menu_; }
+
+signals:
+    // A drag of the finished picture begins, offering this.
+    void dragStarted(const QMimeData& offered);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window's controls this works with, reached in one place.
+    struct Controls {
+        QWidget* frame;
+        PictureBox* box;
+        ProgressMeter* progress;
+        CatalogueList* list;
+        QAbstractButton* load;
+        QAbstractButton* next;
+        QAbstractButton* previous;
+        QAbstractButton* copy;
+    };
+    static Controls controlsOf(const MainWindow& window);
+
+    bool show(const catalogue::UserPicture& read, const QString& failurePrefix,
+              std::u16string name);
+    void buildContextMenu();
+    bool pressKey(const QKeyEvent& key);
+    bool filterPictureBoxMouse(const QEvent& event);
+    bool filterDrop(QEvent& event);
+    void startDrag();
+
+    MainWindow& window_;
+    const Controls controls_;
+    QMenu* menu_;
+    // The picture this put in the box, so a name goes with it while it stays.
+    qint64 shownPicture_ = 0;
+    std::u16string shownName_;
+    // Where a press on the picture box began, while it may still become a drag.
+    std::optional<QPoint> dragFrom_;
+    // Files dragged out live here as long as the program.
+    QTemporaryDir dragFolder_;
+    int drags_ = 0;
+};
+
+}  // namespace moxilo::app

@@ -1,0 +1,22 @@
+#pragma once
+// What a drag of the finished picture offers: the PNG bytes for programs that
+// take image data, and the same PNG as a file for those that take files.
+
+#include <QImage>
+#include <QMimeData>
+#include <QString>
+
+#include <memory>
+#include <string_view>
+
+namespace moxilo::exporting {
+
+inline constexpr auto kPngMimeType = "image/png";
+
+// Writes `folder`/`stem`.png (the folder must exist and outlive the drag) and
+// offers it with the bytes; when the file cannot be written, the bytes alone.
+// Null for a null picture.
+std::unique_ptr<QMimeData> pictureDragData(const QImage& picture, const QString& folder,
+                                           std::u16string_view stem);
+
+}  // namespace moxilo::exporting

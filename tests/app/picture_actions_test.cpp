@@ -1,0 +1,300 @@
+// The user's own pictures and the finished picture out, with the real window:
+// drops, pastes and keys through Qt's own routing, drags started by real
+// pointer input, and what those drags offer.
+
+#include "picture_actions.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "moxilo/app/main_window.h"
+#include "moxilo/gui_test/wait.h"
+#include "widgets/catalogue_list.h"
+#include "widgets/picture_box.h"
+#include "widgets/progress_meter.h"
+
+namespace moxilo::app {
+namespace {
+
+QByteArray png(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage filled(QRgb colour) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+class PictureActionsTest : public ::testing::Test {
+protected:
+    PictureActionsTest() {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QApplication::clipboard()->clear();
+    }
+
+    [[nodiscard]] PictureBox* box() const {
+        return window.control<PictureBox>(control::pictureBox);
+    }
+    [[nodiscard]] QWidget* frame() const { return window.control<QWidget>(control::pictureFrame); }
+    [[nodiscard]] QString progressText() const {
+        const auto* progress = window.control<ProgressMeter>(control::progressBar);
+        return progress->isTextVisible() ? progress->format() : QString();
+    }
+    [[nodiscard]] QRgb shownColour() const {
+        return box()->picture().isNull() ? 0 : box()->picture().pixel(0, 0);
+    }
+
+    // A drop as the window system delivers one: enter, then drop, on the frame.
+    void dropOnFrame(const QMimeData& offer) const {
+        const QPoint at(140, 110);
+        QDragEnterEvent enter(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &drop);
+    }
+
+    // A key through the focused control (or the window), as the keyboard sends it.
+    void press(QKeyCombination key) {
+        QWidget* target =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    }
+
+    MainWindow window;  // no catalogue browser: button clicks are only counted
+    PictureActions& actions = *new PictureActions(window);
+    QTemporaryDir folder;
+};
+
+TEST_F(PictureActionsTest, DroppedImageDataIsShownAsAFaceIs) {
+    QMimeData offer;
+    offer.setData(QStringLiteral("image/png"), png(filled(qRgb(255, 0, 0))));
+    box()->raise();
+    dropOnFrame(offer);
+    EXPECT_EQ(shownColour(), qRgb(255, 0, 0));
+    // Sent to the bottom, under the captions, as a face is.
+    EXPECT_EQ(frame()->children().indexOf(box()), 0);
+}
+
+TEST_F(PictureActionsTest, DroppedFileIsShownAndNamesTheSavedPicture) {
+    const QString path = folder.filePath(QStringLiteral("我的图.png"));
+    ASSERT_TRUE(filled(qRgb(0, 255, 0)).save(path));
+    QMimeData offer;
+    offer.setUrls({QUrl::fromLocalFile(path)});
+    dropOnFrame(offer);
+    EXPECT_EQ(shownColour(), qRgb(0, 255, 0));
+    EXPECT_EQ(actions.pictureName(), u"我的图");
+}
+
+TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNextLoad) {
+    ASSERT_TRUE(actions.openFile([&] {
+        const QString path = folder.filePath(QStringLiteral("a.png"));
+        filled(qRgb(0, 0, 255)).save(path);
+        return path;
+    }()));
+    QMimeData offer;
+    offer.setData(QStringLiteral("image/png"), QByteArray("<html>404</html>"));
+    dropOnFrame(offer);
+    EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
+    EXPECT_TRUE(progressText().startsWith(QStringLiteral("拖放失败：")))
+        << progressText().toStdString();
+
+    QMimeData good;
+    good.setData(QStringLiteral("image/png"), png(filled(qRgb(9, 9, 9))));
+    dropOnFrame(good);
+    EXPECT_EQ(progressText(), QString());
+    EXPECT_EQ(shownColour(), qRgb(9, 9, 9));
+}
+
+TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
+    EXPECT_EQ(actions.pictureName(), u"表情");
+    auto* list = window.control<CatalogueList>(control::catalogueList);
+    list->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("熊猫/头?")}});
+    list->selectRow(0);
+    EXPECT_EQ(actions.pictureName(), u"熊猫_头");
+    // A face shown by the previewer is not one of ours: the title still names it.
+    box()->setPicture(filled(qRgb(1, 2, 3)));
+    EXPECT_EQ(actions.pictureName(), u"熊猫_头");
+}
+
+TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
+    auto* edit = window.control<QLineEdit>(control::caption1TextBox);
+    auto* list = window.control<CatalogueList>(control::catalogueList);
+    auto* next = window.control<QPushButton>(control::nextPageButton);
+    auto* load = window.control<QPushButton>(control::loadButton);
+    QSignalSpy nextClicks(next, &QPushButton::clicked);
+    QSignalSpy loadClicks(load, &QPushButton::clicked);
+
+    {
+        SCOPED_TRACE("Ctrl+V: the edit box pastes text, the window pastes the picture");
+        QApplication::clipboard()->setImage(filled(qRgb(7, 7, 7)));
+        edit->setFocus();
+        press(Qt::CTRL | Qt::Key_V);
+        EXPECT_TRUE(box()->picture().isNull()) << "the edit box kept Ctrl+V";
+        window.setFocus();
+        press(Qt::CTRL | Qt::Key_V);
+        EXPECT_EQ(shownColour(), qRgb(7, 7, 7));
+    }
+    {
+        SCOPED_TRACE("Ctrl+C: the edit box copies its text, the window the picture");
+        edit->setText(QStringLiteral("字"));
+        edit->setFocus();
+        edit->selectAll();
+        press(Qt::CTRL | Qt::Key_C);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("字"));
+        window.setFocus();
+        press(Qt::CTRL | Qt::Key_C);
+        EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(280, 220));
+    }
+    {
+        SCOPED_TRACE("Page Down: the list moves, the edit box leaves it to the window");
+        std::vector<CatalogueRow> rows;
+        for (int i = 0; i < 50; ++i) {
+            rows.push_back({QString::number(100 + i), QString::number(i)});
+        }
+        list->catalogue().appendRows(std::move(rows));
+        list->setFocus();
+        list->selectRow(0);
+        next->setEnabled(true);
+        press(QKeyCombination(Qt::Key_PageDown));
+        EXPECT_EQ(nextClicks.count(), 0);
+        EXPECT_GT(list->currentIndex().row(), 0);
+        edit->setFocus();
+        press(QKeyCombination(Qt::Key_PageDown));
+        EXPECT_EQ(nextClicks.count(), 1);
+        next->setEnabled(false);
+        window.setFocus();
+        press(QKeyCombination(Qt::Key_PageDown));
+        EXPECT_EQ(nextClicks.count(), 1) << "a disabled button is not pressed";
+    }
+    {
+        SCOPED_TRACE("F5 loads");
+        window.setFocus();
+        press(QKeyCombination(Qt::Key_F5));
+        EXPECT_EQ(loadClicks.count(), 1);
+    }
+}
+
+TEST_F(PictureActionsTest, ContextMenuOfThePictureFrame) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            box()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(box(), &event);
+    QMenu& menu = actions.contextMenu();
+    EXPECT_TRUE(gui_test::waitUntil([&] { return menu.isVisible(); }));
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        texts << action->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("打开图片…"), QStringLiteral("粘贴图片"),
+                                  QStringLiteral("保存图片…"), QStringLiteral("复制图片")}));
+    menu.hide();
+    QApplication::clipboard()->setImage(filled(qRgb(5, 6, 7)));
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(shownColour(), qRgb(5, 6, 7));
+    QApplication::clipboard()->clear();
+    menu.actions()[3]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(280, 220));
+}
+
+TEST_F(PictureActionsTest, SavedPictureHasTheCopysPixels) {
+    ASSERT_TRUE(actions.openFile([&] {
+        const QString path = folder.filePath(QStringLiteral("a.png"));
+        filled(qRgb(0, 128, 255)).save(path);
+        return path;
+    }()));
+    window.control<QLineEdit>(control::caption2TextBox)->setText(QStringLiteral("你好"));
+    window.control<QPushButton>(control::copyButton)->click();
+    const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    const QString path = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(actions.saveTo(path, exporting::PictureFileFormat::png));
+    EXPECT_EQ(QImage(path + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32), copied);
+
+    EXPECT_FALSE(actions.saveTo(folder.filePath(QStringLiteral("missing/out.png")),
+                                exporting::PictureFileFormat::png));
+    EXPECT_TRUE(progressText().startsWith(QStringLiteral("保存失败：")))
+        << progressText().toStdString();
+}
+
+class DragOutTest : public PictureActionsTest {
+protected:
+    DragOutTest() {
+        box()->setPicture(filled(qRgb(250, 200, 0)));
+        connect();
+    }
+
+    void connect() {
+        QObject::connect(&actions, &PictureActions::dragStarted, [this](const QMimeData& offered) {
+            ++drags;
+            offeredPng = offered.data(QStringLiteral("image/png"));
+            offeredUrls = offered.urls();
+        });
+    }
+
+    // Real pointer input through the window: press, move by `by`, release.
+    void pressAndMove(QPoint from, QPoint by) {
+        QWindow* handle = window.windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + by);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + by);
+    }
+
+    int drags = 0;
+    QByteArray offeredPng;
+    QList<QUrl> offeredUrls;
+};
+
+TEST_F(DragOutTest, StartsOnlyPastTheDragDistanceAndOffersPngAndAFile) {
+    const int distance = QApplication::startDragDistance();
+    const QPoint inBox = frame()->geometry().topLeft() + QPoint(20, 20);
+    pressAndMove(inBox, QPoint(distance - 1, 0));
+    EXPECT_EQ(drags, 0);
+    pressAndMove(inBox, QPoint(distance, 0));
+    ASSERT_EQ(drags, 1);
+    const QImage finished = actions.finishedPicture();
+    EXPECT_EQ(QImage::fromData(offeredPng, "PNG").convertToFormat(QImage::Format_RGB32), finished);
+    ASSERT_EQ(offeredUrls.size(), 1);
+    QFile file(offeredUrls.front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    EXPECT_EQ(file.readAll(), offeredPng);
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral("/表情.png")));
+}
+
+TEST_F(DragOutTest, NotFromACaptionOrAHandle) {
+    // Each lies over the picture frame; pressing one selects or resizes a
+    // caption, which moves the others, so each is placed just before its press.
+    const std::array<QWidget*, 2> overFrame{window.control<QWidget>(control::caption2),
+                                            window.handle(0)};
+    for (QWidget* widget : overFrame) {
+        widget->setGeometry(300, 100, 24, 24);
+        widget->show();
+        widget->raise();
+        ASSERT_EQ(window.childAt(QPoint(310, 110)), widget);
+        pressAndMove(QPoint(310, 110), QPoint(40, 40));
+    }
+    EXPECT_EQ(drags, 0);
+}
+
+}  // namespace
+}  // namespace moxilo::app
