@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "command_line.h"
 #include "demo_site_launch.h"
@@ -79,6 +80,9 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // The Chinese face lookup first reads the whole font setup: it runs beside the
+    // connection to the display instead of after it.
+    const std::jthread faceLookup([] { static_cast<void>(moxilo::app::simplifiedChineseFace()); });
     QApplication application(argc, argv);
     QApplication::setApplicationName(kName);
     QApplication::setApplicationVersion(QStringLiteral(MOXILO_VERSION));
