@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "curl_url.h"
 #include "fuzz_input.h"
 #include "moxilo/net/form_address.h"
-#include "page_url.h"
 
 namespace {
 

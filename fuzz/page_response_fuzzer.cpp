@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "moxilo/net/response.h"
 #include "moxilo/net/response_collector.h"
-#include "moxilo/net/cookies.h"
 #include "page_charset.h"
-#include "page_response.h"
+#include "response_headers.h"
 
 namespace {
 
@@ -47,11 +47,9 @@ void collect(std::string_view response, std::size_t pieceSize, net::ResponseColl
 }
 
 void checkHeaders(const net::ResponseCollector& collector) {
-    const net::PageResponseHeaders response = net::readResponseHeaders(collector.headerBlock());
-    require(response.statusText.find("\r\n") == std::string::npos, "the status text is one line");
-    text::Text requestCookies = "session=1; theme=dark";
-    text::Text returned = response.cookies;
-    net::cookieMerge(requestCookies, returned);
+    net::Response response;
+    net::takeResponseHeaders(collector.headerBlock(), "session=1; theme=dark", response);
+    require(response.status.find("\r\n") == std::string::npos, "the status text is one line");
     collector.isRedirect();
 }
 

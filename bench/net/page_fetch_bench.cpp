@@ -108,10 +108,9 @@ void pageFetchAgainstBareLibcurl(benchmark::State& state) {
     for (auto _ : state) {
         discardSeconds.push_back(secondsFor([&] { bareTransfer(url, Sink::discard); }));
         keepSeconds.push_back(secondsFor([&] { bareTransfer(url, Sink::keep); }));
-        net::PageResult result;
         resetHeapPeak();
         const double seconds = secondsFor([&] {
-            const std::string page = net::fetchPage(request, result);
+            const std::string page = net::fetchPage(request).body;
             if (page.size() != bytes) {
                 state.SkipWithError("the page client did not deliver the whole page");
             }

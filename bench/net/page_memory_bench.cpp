@@ -18,6 +18,7 @@
 
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/net/page_client.h"
+#include "moxilo/net/transfer_limits.h"
 #include "moxilo/text/codec.h"
 
 namespace moxilo::bench {
@@ -43,10 +44,10 @@ std::string boxDrawingRow() {
 
 const std::array<PageCase, 4>& pageCases() {
     static const std::array<PageCase, 4> cases = {
-        PageCase{"utf-8", "utf-8", std::string(kUtf8Row), net::kMaxPageBytes},
-        PageCase{"gbk", "gbk", text::utf8ToText(kUtf8Row), net::kMaxPageBytes},
-        PageCase{"ibm866", "ibm866", boxDrawingRow(), net::kMaxPageBytes},
-        PageCase{"gbk-within-cap", "gbk", text::utf8ToText(kUtf8Row), net::kMaxPageBytes / 16 * 15},
+        PageCase{"utf-8", "utf-8", std::string(kUtf8Row), net::kMaxBodyBytes},
+        PageCase{"gbk", "gbk", text::utf8ToText(kUtf8Row), net::kMaxBodyBytes},
+        PageCase{"ibm866", "ibm866", boxDrawingRow(), net::kMaxBodyBytes},
+        PageCase{"gbk-within-cap", "gbk", text::utf8ToText(kUtf8Row), net::kMaxBodyBytes / 16 * 15},
     };
     return cases;
 }
@@ -101,10 +102,10 @@ void pageLoadPeakMemory(benchmark::State& state) {
         }
         const long idleKiB = statusKiB("VmRSS:");
         {
-            net::PageResult result;
-            const text::Text loaded = text::percentDecode(net::fetchPage(request, result), true);
+            const net::Response response = net::fetchPage(request);
+            const text::Text loaded = text::percentDecode(response.body, true);
             textBytes = static_cast<double>(loaded.size());
-            if (result.failure) {
+            if (!response.ok()) {
                 state.SkipWithError("the page did not arrive");
             }
         }
@@ -114,7 +115,7 @@ void pageLoadPeakMemory(benchmark::State& state) {
     }
     state.counters["peak_above_idle_mb"] = peakAboveIdle / kMebibyte;
     state.counters["idle_mb"] = idle / kMebibyte;
-    state.counters["vs_cap"] = peakAboveIdle / static_cast<double>(net::kMaxPageBytes);
+    state.counters["vs_cap"] = peakAboveIdle / static_cast<double>(net::kMaxBodyBytes);
     state.counters["page_mb"] = textBytes / kMebibyte;
 }
 

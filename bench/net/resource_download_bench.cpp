@@ -58,8 +58,8 @@ void downloadAgainstBareLibcurl(benchmark::State& state) {
                 benchmark::DoNotOptimize(body.data());
             });
             seconds += secondsFor([&] {
-                const net::Download picture = downloader.download(url);
-                if (!picture.complete || picture.bytes.size() != kPictureBytes) {
+                const net::Response picture = downloader.download(url);
+                if (!picture.ok() || picture.body.size() != kPictureBytes) {
                     state.SkipWithError("the downloader did not deliver the whole picture");
                 }
             });

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "moxilo/bench/run_timing.h"
-#include "page_response.h"
+#include "response_headers.h"
 
 namespace moxilo::bench {
 namespace {
@@ -43,9 +43,10 @@ void headerParseOfOneByteLines(benchmark::State& state) {
     const std::string block = oneByteHeaderLines();
     PairedTimes times;
     for (auto _ : state) {
-        net::PageResponseHeaders headers;
-        const double parse = secondsFor([&] { headers = net::readResponseHeaders(block); });
-        if (headers.cookies != "a=1; b=2" || headers.location != "/x") {
+        net::Response headers;
+        const double parse =
+            secondsFor([&] { net::takeResponseHeaders(block, std::nullopt, headers); });
+        if (headers.returnedCookies != "a=1; b=2" || headers.location != "/x") {
             state.SkipWithError("the headers were not taken apart as the page client does");
         }
         std::size_t lines = 0;

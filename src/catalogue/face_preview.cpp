@@ -13,20 +13,19 @@ QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownl
                    std::stop_token stop) {
     net::FormRequest make;  // every argument but these absent
     make.url = site.makeAddress(itemId);
-    make.methodIndex = 1;  // POST
+    make.method = net::HttpMethod::post;
     make.body = makeFormBody();
-    net::FormResult ignored;
-    net::submitForm(make, ignored, stop);
+    net::submitForm(make, stop);  // the rendered picture is all that counts
 
     const std::string address = site.pictureAddress(itemId);
     if (address.empty() || stop.stop_requested()) {
         return {};
     }
-    const net::Download picture = downloader.download(address, std::move(stop));
-    if (!picture.complete) {
+    const net::Response picture = downloader.download(address, std::move(stop));
+    if (!picture.ok()) {
         return {};  // a truncated picture is no picture
     }
-    return decodePicture(picture.bytes);
+    return decodePicture(picture.body);
 }
 
 }  // namespace moxilo::catalogue

@@ -11,14 +11,13 @@ PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop)
     load.pageNumber = pageNumber;
     net::PageRequest request;  // every argument but the address absent
     request.url = site.listingAddress(pageNumber);
-    net::PageResult result;
-    const std::string page = net::fetchPage(request, result, stop);
-    if (result.failure) {
-        load.failure = result.statusText;
+    const net::Response response = net::fetchPage(request, stop);
+    if (!response.ok()) {
+        load.failure = response.status;
     }
     // The page client hands the page on as UTF-8, the part that arrived of one cut
     // short; this is its one decoding.
-    load.items = extractListing(text::percentDecode(page, true), std::move(stop));
+    load.items = extractListing(text::percentDecode(response.body, true), std::move(stop));
     return load;
 }
 

@@ -78,9 +78,10 @@ Text responseCookies(std::string_view headerBlock) {
         if (!text::containsText(line, kSetCookie)) {
             continue;
         }
-        const Text value = text::containsText(line, ";")
-                               ? text::textBetween(line, kSetCookieKey, ";")
-                               : text::replaceAll(line, kSetCookieKey, "", text::LetterCase::ignored);
+        const Text value =
+            text::containsText(line, ";")
+                ? text::textBetween(line, kSetCookieKey, ";")
+                : text::replaceAll(line, kSetCookieKey, "", text::LetterCase::ignored);
         Text cookie = text::trimBlanks(value);
         if (!cookie.empty()) {
             cookies.push_back(std::move(cookie));

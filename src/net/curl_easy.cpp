@@ -5,8 +5,10 @@
 
 #include <map>
 
+#include "curl_url.h"
 #include "moxilo/net/address_reach.h"
 #include "moxilo/net/cookies.h"
+#include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
 namespace {
@@ -55,19 +57,13 @@ int checkStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // ASCII letters in lower case.
 std::string currentHost(CURL* handle) {
     const char* url = nullptr;
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    char* host = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr ||
-        !parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) {
         return {};
     }
-    std::string name(host);
-    curl_free(host);
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return name;
+    const std::optional<CurlUrl> parsed = CurlUrl::parse(url);
+    const std::optional<std::string> host =
+        parsed ? parsed->part(CURLUPART_HOST) : std::optional<std::string>();
+    return host ? text::asciiLowerCased(*host) : std::string();
 }
 
 }  // namespace
@@ -139,6 +135,21 @@ bool setOption(CURL* handle, CURLoption option, Value value) {
 
 }  // namespace
 
+FetchError fetchErrorOf(TransferError error) {
+    switch (error) {
+        case TransferError::none:
+            return FetchError::none;
+        case TransferError::requestNotSent:
+            return FetchError::sendFailed;
+        case TransferError::noResponse:
+            return FetchError::noResponse;
+        case TransferError::bodyIncomplete:
+        case TransferError::bodyTooLarge:
+            return FetchError::readFailed;
+    }
+    return FetchError::noResponse;
+}
+
 bool curlReady() {
     static const CurlGlobal global;
     return global.ready();
@@ -155,7 +166,6 @@ std::optional<CurlEasy> CurlEasy::create() {
     CurlEasy easy(handle);
     CURL* const h = easy.handle_.get();
     const bool configured =
-        setOption(h, CURLOPT_ERRORBUFFER, easy.errorBuffer_.get()) &&
         setOption(h, CURLOPT_NOSIGNAL, 1L) &&
         setOption(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
         setOption(h, CURLOPT_PROTOCOLS_STR, kWebProtocols) &&
@@ -170,10 +180,7 @@ std::optional<CurlEasy> CurlEasy::create() {
     return easy;
 }
 
-CurlEasy::CurlEasy(CURL* handle)
-    : handle_(handle),
-      errorBuffer_(std::make_unique<char[]>(CURL_ERROR_SIZE)),
-      hooks_(std::make_unique<RequestHooks>()) {
+CurlEasy::CurlEasy(CURL* handle) : handle_(handle), hooks_(std::make_unique<RequestHooks>()) {
     hooks_->handle = handle;
 }
 
@@ -281,7 +288,6 @@ TransferError CurlEasy::perform(ResponseCollector& collector) {
     if (!receiving) {
         return TransferError::requestNotSent;
     }
-    errorBuffer_[0] = '\0';
     hooks_->collector = &collector;
     hooks_->cookiesByHost.clear();
     const CURLcode code = curl_easy_perform(h);
@@ -289,9 +295,6 @@ TransferError CurlEasy::perform(ResponseCollector& collector) {
     if (code == CURLE_OK) {
         // libcurl accepts a connection closed in the middle of the header lines.
         return collector.headersComplete() ? TransferError::none : TransferError::noResponse;
-    }
-    if (errorBuffer_[0] == '\0') {
-        std::strncpy(errorBuffer_.get(), curl_easy_strerror(code), CURL_ERROR_SIZE - 1);
     }
     if (collector.bodyTooLarge()) {
         return TransferError::bodyTooLarge;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "moxilo/net/page_client.h"
+#include "moxilo/net/transfer_limits.h"
 #include "moxilo/regex/pattern_matcher.h"
 #include "moxilo/text/page_encoding.h"
 
@@ -41,7 +41,7 @@ std::string pageAsUtf8(std::string body, std::size_t textLength, std::string_vie
     }
     // A page that would grow past the cap in the conversion reads as a conversion that
     // failed: the empty page.
-    return text::decodeToUtf8(body, encoding, kMaxPageBytes).value_or(std::string());
+    return text::decodeToUtf8(body, encoding, kMaxBodyBytes).value_or(std::string());
 }
 
 }  // namespace moxilo::net

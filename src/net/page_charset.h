@@ -16,7 +16,7 @@ text::Text declaredCharset(std::string_view page);
 // `charset` names (through code page 936, the program's own) when that is not UTF-8, else
 // the first `textLength` bytes (those before the body's first NUL). A charset that names no
 // web encoding reads the body as code page 936. A decoded page that would take more than
-// kMaxPageBytes is the empty page, as a page whose decoding failed.
+// kMaxBodyBytes is the empty page, as a page whose decoding failed.
 std::string pageAsUtf8(std::string body, std::size_t textLength, std::string_view charset);
 
 }  // namespace moxilo::net

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "page_url.h"
+#include "curl_url.h"
+#include "response_headers.h"
 
 namespace moxilo::net {
 namespace {
@@ -16,7 +17,7 @@ std::optional<CurlEasy> downloadHandle(const Timeouts& timeouts) {
     std::optional<CurlHeaderList> headers = CurlHeaderList::fromBlock(kHeaderBlock);
     const bool configured = easy && headers && easy->useHttp10() && easy->setUserAgent(kAgent) &&
                             easy->setMethod(HttpMethod::get, {}) && easy->setTimeouts(timeouts) &&
-                            easy->setRedirects(true, kMaxTransferRedirects) &&
+                            easy->setRedirects(true, kMaxRedirects) &&
                             easy->setHeaders(std::move(*headers));
     return configured ? std::move(easy) : std::nullopt;
 }
@@ -25,29 +26,34 @@ std::optional<CurlEasy> downloadHandle(const Timeouts& timeouts) {
 
 ResourceDownloader::ResourceDownloader(const Timeouts& timeouts) : timeouts_(timeouts) {}
 
-Download ResourceDownloader::download(std::string_view address, std::stop_token stop) {
+Response ResourceDownloader::download(std::string_view address, std::stop_token stop) {
     const std::optional<std::string> url = requestUrl(address);
     if (!url) {
-        return {};
+        return failedResponse(FetchError::badUrl);
     }
     std::optional<CurlEasy> easy = takeHandle();
-    if (!easy || !easy->setUrl(*url) || !easy->setStopToken(std::move(stop))) {
-        return {};
+    if (!easy) {
+        return failedResponse(FetchError::sessionFailed);
     }
-    ResponseCollector collector(kMaxTransferBodyBytes);
+    if (!easy->setUrl(*url) || !easy->setStopToken(std::move(stop))) {
+        return failedResponse(FetchError::requestFailed);
+    }
+    ResponseCollector collector(kMaxBodyBytes);
     const TransferError outcome = easy->perform(collector);
     giveBack(std::move(*easy));
-    switch (outcome) {
-        case TransferError::none:
-            return {.bytes = std::move(collector.body()), .complete = true};
-        case TransferError::bodyIncomplete:
-            return {.bytes = std::move(collector.body()), .complete = false};
-        case TransferError::requestNotSent:
-        case TransferError::noResponse:  // a redirect that was not followed included
-        case TransferError::bodyTooLarge:
-            return {};
+    Response response;
+    takeResponseHeaders(collector.headerBlock(), std::nullopt, response);
+    // What arrived of a body cut short is kept; a redirect that was not followed and a
+    // body past the limit give none.
+    const bool bodyArrived =
+        outcome == TransferError::none || outcome == TransferError::bodyIncomplete;
+    if (bodyArrived) {
+        response.body = std::move(collector.body());
     }
-    return {};
+    if (outcome != TransferError::none) {
+        markFailed(response, fetchErrorOf(outcome), bodyArrived);
+    }
+    return response;
 }
 
 std::optional<CurlEasy> ResourceDownloader::takeHandle() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "match_table.h"
+#include "moxilo/text/text_utils.h"
 #include "pattern_search.h"
 #include "replacement.h"
 #include "unit_offsets.h"
@@ -11,18 +12,16 @@
 namespace moxilo::regex {
 namespace {
 
-// "#引号" in code page 936.
-constexpr std::string_view kQuoteMarker = "\x23\xD2\xFD\xBA\xC5";
 constexpr std::int32_t kNotFound = -2;
 
 Text withQuotesForMarkers(std::string_view pattern) {
     Text result;
     std::size_t position = 0;
-    for (std::size_t marker = pattern.find(kQuoteMarker); marker != std::string_view::npos;
-         marker = pattern.find(kQuoteMarker, position)) {
+    for (std::size_t marker = pattern.find(text::kQuoteMarker); marker != std::string_view::npos;
+         marker = pattern.find(text::kQuoteMarker, position)) {
         result.append(pattern.substr(position, marker - position));
         result.push_back('"');
-        position = marker + kQuoteMarker.size();
+        position = marker + text::kQuoteMarker.size();
     }
     result.append(pattern.substr(position));
     return result;

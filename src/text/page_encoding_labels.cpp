@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "moxilo/text/text_utils.h"
+
 namespace moxilo::text {
 namespace {
 
@@ -302,9 +304,7 @@ std::optional<PageEncoding> pageEncodingForLabel(std::string_view label) {
         label.remove_suffix(1);
     }
     std::string lower(label);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::ranges::transform(lower, lower.begin(), asciiLower);
     const auto found = std::lower_bound(
         kLabels.begin(), kLabels.end(), lower,
         [](const Label& entry, const std::string& key) { return entry.label < key; });

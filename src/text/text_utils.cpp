@@ -6,10 +6,6 @@
 namespace moxilo::text {
 namespace {
 
-char foldAsciiLetter(char byte) {
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 // Compares `needle` with the text at a character start. Bytes of two-byte characters
 // compare exactly, so a second byte that looks like a letter is never folded.
 bool matchesAt(std::string_view text, std::size_t at, std::string_view needle,
@@ -23,7 +19,7 @@ bool matchesAt(std::string_view text, std::size_t at, std::string_view needle,
             const char ours = text[at + offset + byte];
             const char theirs = needle[offset + byte];
             const bool fold = letterCase == LetterCase::ignored && length == 1;
-            if (fold ? foldAsciiLetter(ours) != foldAsciiLetter(theirs) : ours != theirs) {
+            if (fold ? asciiLower(ours) != asciiLower(theirs) : ours != theirs) {
                 return false;
             }
         }
@@ -55,8 +51,8 @@ std::size_t findByte(std::string_view text, std::size_t from, std::size_t end, c
                    ? end
                    : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     }
-    const char folded = foldAsciiLetter(first);
-    while (from < end && foldAsciiLetter(text[from]) != folded) {
+    const char folded = asciiLower(first);
+    while (from < end && asciiLower(text[from]) != folded) {
         ++from;
     }
     return from;
@@ -167,6 +163,18 @@ Text trimBlanks(std::string_view text) {
         }
     }
     return first < end ? Text(text.substr(first, end - first)) : Text();
+}
+
+char asciiLower(char byte) {
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+Text asciiLowerCased(std::string_view text) {
+    Text lower(text);
+    for (std::size_t at = 0; at < lower.size(); at += characterLength(lower, at)) {
+        lower[at] = asciiLower(lower[at]);
+    }
+    return lower;
 }
 
 Text removeBlanks(std::string_view text) {

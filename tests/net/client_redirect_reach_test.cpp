@@ -32,26 +32,24 @@ Outcome fetchWith(Client client, const std::string& url, const std::string& prox
             request.url = url;
             request.timeoutSeconds = 5;
             request.proxyAddress = proxy;
-            PageResult result;
-            std::string page = fetchPage(request, result);
-            EXPECT_EQ(result.failure.value_or(PageFailure::noResponse), PageFailure::noResponse)
+            Response response = fetchPage(request);
+            EXPECT_TRUE(response.ok() || response.error == FetchError::noResponse)
                 << "a refused redirect is one that could not be followed";
-            return {!result.failure, std::move(page)};
+            return {response.ok(), std::move(response.body)};
         }
         case Client::form: {
             FormRequest request;
             request.url = url;
             request.proxyAddress = proxy;
             request.timeouts = {.connect = seconds(5), .idle = seconds(5), .total = seconds(20)};
-            FormResult result;
-            submitForm(request, result);
-            return {!result.body.empty(), result.body};
+            Response response = submitForm(request);
+            return {!response.body.empty(), std::move(response.body)};
         }
         case Client::download: {
             ResourceDownloader downloader(
                 {.connect = seconds(5), .idle = seconds(5), .total = seconds(20)});
-            Download download = downloader.download(url);
-            return {download.complete, std::move(download.bytes)};
+            Response download = downloader.download(url);
+            return {download.ok(), std::move(download.body)};
         }
     }
     return {};

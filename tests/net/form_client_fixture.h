@@ -40,16 +40,12 @@ protected:
     static FormRequest postTo(const std::string& url, const std::string& body) {
         FormRequest request;
         request.url = url;
-        request.methodIndex = 1;
+        request.method = HttpMethod::post;
         request.body = body;
         return request;
     }
 
-    FormResult submit(const FormRequest& request) {
-        FormResult result;
-        submitForm(request, result);
-        return result;
-    }
+    static Response submit(const FormRequest& request) { return submitForm(request); }
 
     // An address on the loopback interface where nothing listens.
     static std::string unusedAddress(const std::string& pathAndQuery) {

@@ -28,7 +28,7 @@ TEST_F(FormClientTest, OnlyCallersPostGoesOutExactly) {
     const std::string formBody = catalogue::makeFormBody();
     ASSERT_EQ(formBody.size(), 6192U);
 
-    const FormResult result = submit(postTo(makeAddress, formBody));
+    const Response result = submit(postTo(makeAddress, formBody));
     EXPECT_EQ(onlyRequest(), "POST /face/make.aspx?id=123 HTTP/1.1\r\n" + hostLine() +
                                  std::string(kAgentLine) + defaultBlock(makeAddress) +
                                  "\r\nContent-Length: 6192\r\n\r\n" + formBody);
@@ -54,17 +54,17 @@ TEST_P(FormClientMethodTest, SendsVerbAndBody) {
     serve(Reply::ok("done"));
     FormRequest request;
     request.url = server_->url("/m");
-    request.methodIndex = c.methodIndex;
+    request.method = methodForIndex(c.methodIndex.value_or(0));
     request.body = c.body;
     request.bodyBytes = c.bodyBytes;
 
-    const FormResult result = submit(request);
+    const Response result = submit(request);
     const std::string contentLength =
         c.sentBody ? "\r\nContent-Length: " + std::to_string(c.sentBody->size()) : "";
     EXPECT_EQ(onlyRequest(), c.requestLine + hostLine() + std::string(kAgentLine) +
                                  defaultBlock(request.url) + contentLength + "\r\n\r\n" +
                                  c.sentBody.value_or(""));
-    EXPECT_EQ(result.sentBody, c.sentBody.value_or(""));
+    EXPECT_EQ(result.sentBody.value_or(""), c.sentBody.value_or(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +102,7 @@ TEST_P(FormClientHeaderBlockTest, CompletesTheBlockAndSendsItAsBuilt) {
     request.extraHeaders = c.extraHeaders;
     request.cookies = c.cookies;
 
-    const FormResult result = submit(request);
+    const Response result = submit(request);
     const std::string block = text::replaceAll(c.block, "<url>", request.url);
     EXPECT_EQ(result.sentHeaders, block);
     const bool callersAgent = text::containsText(block, "User-Agent:", text::LetterCase::ignored);
@@ -242,14 +242,12 @@ TEST_P(FormClientUnsendableTest, SendsNothing) {
     FormRequest request = postTo(server_->url("/h"), "a=1");
     request.extraHeaders = GetParam().extraHeaders;
     request.cookies = GetParam().cookies;
-    FormResult result;
-    result.sentHeaders = "kept";
-    result.mergedCookies = "kept";
 
-    submitForm(request, result);
+    const Response result = submit(request);
     EXPECT_EQ(result.body, "");
-    EXPECT_EQ(result.sentHeaders, "kept");
-    EXPECT_EQ(result.mergedCookies, "kept");
+    EXPECT_EQ(result.error, FetchError::headersRejected);
+    EXPECT_FALSE(result.sentHeaders);
+    EXPECT_FALSE(result.mergedCookies);
     EXPECT_TRUE(server_->requests().empty());
 }
 

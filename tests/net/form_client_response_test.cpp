@@ -24,7 +24,7 @@ constexpr Timeouts kShortTimeouts{.connect = seconds(5), .idle = seconds(1), .to
 TEST_F(FormClientTest, HandsBackBodyAndRawHeaders) {
     const std::string body("\x89PNG\0\r\n", 7);
     serve(Reply::withStatus("HTTP/1.1 404 Not Found", "X-A: 1\r\n", body));
-    const FormResult result = submit(postTo(server_->url("/p"), "a=1"));
+    const Response result = submit(postTo(server_->url("/p"), "a=1"));
     EXPECT_EQ(result.body, body);
     EXPECT_EQ(result.headers, "HTTP/1.1 404 Not Found\r\nX-A: 1\r\nContent-Length: 7\r\n\r\n");
     EXPECT_EQ(result.returnedCookies, "");
@@ -33,7 +33,7 @@ TEST_F(FormClientTest, HandsBackBodyAndRawHeaders) {
 
 TEST_F(FormClientTest, SetCookieInAnyLetterCaseIsCollected) {
     serve(Reply::ok("ok", "set-cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n"));
-    const FormResult result = submit(postTo(server_->url("/c"), "a=1"));
+    const Response result = submit(postTo(server_->url("/c"), "a=1"));
     EXPECT_EQ(result.returnedCookies, "a=1; b=2");
     EXPECT_NE(result.headers.find("\r\nSet-Cookie: a=1; path=/\r\n"), std::string::npos)
         << result.headers;
@@ -43,7 +43,7 @@ TEST_F(FormClientTest, SetCookieInAnyLetterCaseIsCollected) {
 TEST_F(FormClientTest, HeadersOfAnyLengthAreKeptWhole) {
     const std::string padding(20'000, 'p');
     serve(Reply::ok("ok", "X-Padding: " + padding + "\r\nSet-Cookie: late=1; path=/\r\n"));
-    const FormResult result = submit(postTo(server_->url("/long"), "a=1"));
+    const Response result = submit(postTo(server_->url("/long"), "a=1"));
     EXPECT_NE(result.headers.find(padding + "\r\nSet-Cookie: late=1; path=/\r\n"),
               std::string::npos);
     EXPECT_EQ(result.returnedCookies, "late=1");
@@ -66,7 +66,7 @@ TEST_P(FormClientCookieTest, MergesReturnedCookiesIntoGivenOnes) {
     FormRequest request = postTo(server_->url("/c"), "a=1");
     request.cookies = c.cookies;
 
-    const FormResult result = submit(request);
+    const Response result = submit(request);
     EXPECT_EQ(result.returnedCookies, c.returnedCookies);
     EXPECT_EQ(result.mergedCookies, c.mergedCookies);
 }
@@ -146,7 +146,7 @@ TEST_F(FormClientTest, FollowsRedirects) {
                                        "Location: " + server_->url("/final") + "\r\n", "moved")
                    : Reply::ok("final", "X-Final: 1\r\n");
     });
-    const FormResult result = submit(postTo(server_->url("/start"), "a=1"));
+    const Response result = submit(postTo(server_->url("/start"), "a=1"));
     EXPECT_EQ(result.body, "final");
     EXPECT_TRUE(result.headers.starts_with("HTTP/1.1 200 OK\r\nX-Final: 1\r\n")) << result.headers;
     EXPECT_EQ(server_->requests().size(), 2U);
@@ -157,7 +157,7 @@ TEST_F(FormClientTest, NoRedirectFlagHandsBackTheRedirect) {
     FormRequest request = postTo(server_->url("/start"), "a=1");
     request.noRedirect = true;
 
-    const FormResult result = submit(request);
+    const Response result = submit(request);
     EXPECT_EQ(result.body, "moved");
     EXPECT_TRUE(result.headers.starts_with("HTTP/1.1 302 Found\r\nLocation: /final\r\n"));
     EXPECT_EQ(server_->requests().size(), 1U);
@@ -166,7 +166,7 @@ TEST_F(FormClientTest, NoRedirectFlagHandsBackTheRedirect) {
 TEST_F(FormClientTest, RedirectLoopEndsAfterTenRedirects) {
     serve(Reply::withStatus("HTTP/1.1 302 Found", "Location: /again\r\n", "moved"));
     EXPECT_EQ(submit(postTo(server_->url("/again"), "a=1")).body, "");
-    EXPECT_EQ(server_->requests().size(), static_cast<std::size_t>(kMaxTransferRedirects) + 1);
+    EXPECT_EQ(server_->requests().size(), static_cast<std::size_t>(kMaxRedirects) + 1);
 }
 
 TEST_F(FormClientTest, RedirectToAnotherSchemeIsNotFollowed) {
@@ -207,7 +207,7 @@ TEST_F(FormClientTest, FollowsRedirectFromHttpToHttps) {
 
 TEST_F(FormClientTest, NobodyListeningGivesEmptyBodyFast) {
     const auto start = std::chrono::steady_clock::now();
-    const FormResult result = submit(postTo(unusedAddress("/x"), "a=1"));
+    const Response result = submit(postTo(unusedAddress("/x"), "a=1"));
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.headers, "");
     // Far below the 30 s connect limit: a refused connection is not waited out.
@@ -226,11 +226,10 @@ TEST_P(FormClientFailureTest, GivesTheEmptyBody) {
     serve(GetParam().reply);
     FormRequest request = postTo(server_->url("/f"), "a=1");
     request.timeouts = kShortTimeouts;
-    FormResult result;
-    result.body = "stale";
 
-    submitForm(request, result);
+    const Response result = submit(request);
     EXPECT_EQ(result.body, "");
+    EXPECT_FALSE(result.ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,12 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"SilentServer", silentReply()},
                     FailureCase{"StallInBody", bodyCutAfter(10, 100, Reply::Ending::stall)},
                     // one byte more than the limit, with no length announced
-                    FailureCase{"BodyAboveLimit", unannouncedBody(kMaxTransferBodyBytes + 1)}),
+                    FailureCase{"BodyAboveLimit", unannouncedBody(kMaxBodyBytes + 1)}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(FormClientTest, BodyAtTheLimitIsAccepted) {
-    serve(unannouncedBody(kMaxTransferBodyBytes));
-    EXPECT_EQ(submit(postTo(server_->url("/big"), "a=1")).body.size(), kMaxTransferBodyBytes);
+    serve(unannouncedBody(kMaxBodyBytes));
+    EXPECT_EQ(submit(postTo(server_->url("/big"), "a=1")).body.size(), kMaxBodyBytes);
 }
 
 TEST_F(FormClientTest, StopFromAnotherThreadEndsTheWait) {
@@ -255,9 +254,8 @@ TEST_F(FormClientTest, StopFromAnotherThreadEndsTheWait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         stop.request_stop();
     });
-    FormResult result;
     const auto start = std::chrono::steady_clock::now();
-    submitForm(postTo(server_->url("/slow"), "a=1"), result, stop.get_token());
+    const Response result = submitForm(postTo(server_->url("/slow"), "a=1"), stop.get_token());
     EXPECT_EQ(result.body, "");
     // The server stays silent for a minute and the idle limit is as long.
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(20));
@@ -265,11 +263,11 @@ TEST_F(FormClientTest, StopFromAnotherThreadEndsTheWait) {
 
 TEST_F(FormClientTest, AddressThatCannotBeTakenApartSendsNothing) {
     serve(Reply::ok("never"));
-    FormResult result;
-    result.body = "stale";
-    submitForm(postTo("ftp://127.0.0.1:" + std::to_string(server_->port()) + "/x", "a=1"), result);
+    const Response result =
+        submit(postTo("ftp://127.0.0.1:" + std::to_string(server_->port()) + "/x", "a=1"));
     EXPECT_EQ(result.body, "");
-    EXPECT_EQ(result.sentHeaders, "");
+    EXPECT_EQ(result.error, FetchError::badUrl);
+    EXPECT_FALSE(result.sentHeaders);
     EXPECT_TRUE(server_->requests().empty());
 }
 

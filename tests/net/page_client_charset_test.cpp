@@ -58,7 +58,7 @@ TEST_P(PageEncodingOutcomeTest, TitlesArriveAsTheRightCharacters) {
     serve(Reply::ok(listingPage(c.head, c.title, c.encoding), "Content-Type: text/html\r\n"));
 
     const std::string page = fetch(requestFor("/face/ListWithImage.aspx?pn=1"));
-    EXPECT_FALSE(result_.failure);
+    EXPECT_TRUE(response_.ok());
     EXPECT_EQ(text::percentDecode(page, true), text::utf8ToText(expectedListing(c.head, c.title)));
 }
 
@@ -95,20 +95,21 @@ TEST_F(PageClientTest, DeclarationPastTheFirst1024BytesIsNotUsed) {
 TEST_F(PageClientTest, ConversionUsesTheWholeBodyButThePageEndsAtNul) {
     const std::string body = "<meta charset=gbk>" + text::utf8ToText("中") + std::string("\0z", 2);
     serve(Reply::ok(body));
-    result_.body.emplace();
-    EXPECT_EQ(fetch(requestFor("/nul")), "<meta charset=gbk>中");
-    EXPECT_EQ(result_.body, body);
+    PageRequest request = requestFor("/nul");
+    request.keepBodyBytes = true;
+    EXPECT_EQ(fetch(request), "<meta charset=gbk>中");
+    EXPECT_EQ(response_.bodyBytes, body);
 }
 
 // Box drawing in IBM866 takes three bytes of UTF-8 for each byte: a page well within the
 // byte cap would pass it once decoded, and reads as a page that failed to decode.
 TEST_F(PageClientTest, PageThatDecodingWouldTakePastTheCapArrivesEmpty) {
     const std::string body =
-        "<meta charset=ibm866>" + std::string(kMaxPageBytes / 3 + (1 << 20), '\xDB');
+        "<meta charset=ibm866>" + std::string(kMaxBodyBytes / 3 + (1 << 20), '\xDB');
     serve(Reply::ok(body));
     EXPECT_EQ(fetch(requestFor("/boxes")), "");
-    EXPECT_FALSE(result_.failure);
-    EXPECT_EQ(result_.statusText, "200 OK");
+    EXPECT_TRUE(response_.ok());
+    EXPECT_EQ(response_.status, "200 OK");
 }
 
 }  // namespace

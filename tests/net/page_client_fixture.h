@@ -8,6 +8,7 @@
 
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/net/page_client.h"
+#include "moxilo/net/transfer_limits.h"
 
 namespace moxilo::net {
 
@@ -31,7 +32,10 @@ protected:
         return request;
     }
 
-    std::string fetch(const PageRequest& request) { return fetchPage(request, result_); }
+    std::string fetch(const PageRequest& request) {
+        response_ = fetchPage(request);
+        return response_.body;
+    }
 
     // The exact bytes of the one request the server got.
     std::string onlyRequest() const {
@@ -45,7 +49,7 @@ protected:
     }
 
     std::unique_ptr<loopback::HttpTestServer> server_;
-    PageResult result_;
+    Response response_;
 };
 
 // The six default header lines, in the order they are sent.

@@ -18,8 +18,8 @@ TEST_F(PageClientTest, DefaultRequestCarriesTheDefaultHeaderBlock) {
     EXPECT_EQ(fetch(request), "<html>x</html>");
     EXPECT_EQ(onlyRequest(), "GET /face/ListWithImage.aspx?pn=1 HTTP/1.1\r\n" + hostLine() +
                                  std::string(kDefaultHeaderLines) + "\r\n");
-    EXPECT_FALSE(result_.failure);
-    EXPECT_EQ(result_.statusText, "200 OK");
+    EXPECT_TRUE(response_.ok());
+    EXPECT_EQ(response_.status, "200 OK");
 }
 
 struct MethodCase {
@@ -37,7 +37,7 @@ TEST_P(PageClientMethodTest, SendsVerbAndBody) {
     const MethodCase& c = GetParam();
     serve(Reply::ok("done"));
     PageRequest request = requestFor("/p");
-    request.methodIndex = c.methodIndex;
+    request.method = methodForIndex(c.methodIndex.value_or(0));
     request.body = c.body;
 
     fetch(request);
@@ -83,7 +83,7 @@ TEST_P(PageClientHeaderBlockTest, SendsTheBlockInOrder) {
     request.cookies = c.cookies;
 
     fetch(request);
-    EXPECT_FALSE(result_.failure);
+    EXPECT_TRUE(response_.ok());
     EXPECT_EQ(onlyRequest(), "GET /h HTTP/1.1\r\n" + hostLine() + c.headerLines + "\r\n");
 }
 
@@ -141,7 +141,7 @@ TEST_P(PageClientCredentialsTest, SendsBasicCredentialsOnlyWhenBothGiven) {
     request.serverPassword = c.password;
 
     fetch(request);
-    EXPECT_FALSE(result_.failure);
+    EXPECT_TRUE(response_.ok());
     const std::string sent = onlyRequest();
     const std::size_t at = sent.find("Authorization: ");
     if (c.authorization.empty()) {
@@ -220,7 +220,7 @@ TEST_P(PageClientTargetTest, RequestsTheObject) {
     serve(Reply::ok("ok"));
     PageRequest request = requestFor(GetParam().pathAndQuery);
     fetch(request);
-    EXPECT_FALSE(result_.failure);
+    EXPECT_TRUE(response_.ok());
     EXPECT_TRUE(onlyRequest().starts_with("GET " + GetParam().requestTarget + " HTTP/1.1\r\n"))
         << onlyRequest();
 }

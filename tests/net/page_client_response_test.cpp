@@ -16,28 +16,26 @@ TEST_F(PageClientTest, RedirectHandedBackWhenNotFollowed) {
     request.noRedirect = true;
 
     EXPECT_EQ(fetch(request), "moved");
-    EXPECT_EQ(result_.statusText, "302 Found");
-    EXPECT_EQ(result_.location, "/x");
-    EXPECT_EQ(result_.headers, "HTTP/1.1 302 Found\r\nlocation: /x\r\nContent-Length: 5\r\n\r\n");
+    EXPECT_EQ(response_.status, "302 Found");
+    EXPECT_EQ(response_.location, "/x");
+    EXPECT_EQ(response_.headers, "HTTP/1.1 302 Found\r\nlocation: /x\r\nContent-Length: 5\r\n\r\n");
 }
 
 TEST_F(PageClientTest, SetCookieLinesInAnyLetterCase) {
     serve(Reply::ok("c", "set-cookie: a=1; path=/\r\nSET-COOKIE: b=2\r\n"));
-    result_.returnedCookies = "stale=1";
 
     fetch(requestFor("/cookies"));
-    EXPECT_EQ(result_.returnedCookies, "a=1; b=2");
-    EXPECT_EQ(result_.headers,
+    EXPECT_EQ(response_.returnedCookies, "a=1; b=2");
+    EXPECT_EQ(response_.headers,
               "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n"
               "Content-Length: 1\r\n\r\n");
-    EXPECT_FALSE(result_.mergedCookies) << "no cookies given, no merge";
+    EXPECT_FALSE(response_.mergedCookies) << "no cookies given, no merge";
 }
 
 TEST_F(PageClientTest, NoSetCookieGivesEmptyReturnedCookies) {
     serve(Reply::ok("c"));
-    result_.returnedCookies = "stale=1";
     fetch(requestFor("/plain"));
-    EXPECT_EQ(result_.returnedCookies, "");
+    EXPECT_EQ(response_.returnedCookies, "");
 }
 
 TEST_F(PageClientTest, GivenCookiesAreMergedWithTheReturnedOnes) {
@@ -46,16 +44,15 @@ TEST_F(PageClientTest, GivenCookiesAreMergedWithTheReturnedOnes) {
     request.cookies = "a=1; b=2; c=4";
 
     fetch(request);
-    ASSERT_TRUE(result_.mergedCookies);
-    EXPECT_EQ(*result_.mergedCookies, "b=3; c=4");
-    EXPECT_EQ(result_.returnedCookies, "b=3;a=deleted");
+    ASSERT_TRUE(response_.mergedCookies);
+    EXPECT_EQ(*response_.mergedCookies, "b=3; c=4");
+    EXPECT_EQ(response_.returnedCookies, "b=3;a=deleted");
 }
 
-TEST_F(PageClientTest, LocationKeptWhenTheResponseHasNone) {
+TEST_F(PageClientTest, NoLocationWhenTheResponseHasNone) {
     serve(Reply::ok("page"));
-    result_.location = "caller's";
     fetch(requestFor("/"));
-    EXPECT_EQ(result_.location, "caller's");
+    EXPECT_FALSE(response_.location);
 }
 
 TEST_F(PageClientTest, FollowsRedirectsAndReportsTheFinalResponse) {
@@ -66,12 +63,11 @@ TEST_F(PageClientTest, FollowsRedirectsAndReportsTheFinalResponse) {
         }
         return Reply::ok("second", "X-Final: yes\r\n");
     });
-    result_.location = "caller's";
 
     EXPECT_EQ(fetch(requestFor("/a")), "second");
-    EXPECT_EQ(result_.statusText, "200 OK");
-    EXPECT_EQ(result_.headers, "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 6\r\n\r\n");
-    EXPECT_EQ(result_.location, "caller's");
+    EXPECT_EQ(response_.status, "200 OK");
+    EXPECT_EQ(response_.headers, "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 6\r\n\r\n");
+    EXPECT_FALSE(response_.location) << "the redirect's Location is not the final response's";
     ASSERT_EQ(server_->requests().size(), 2U);
     EXPECT_EQ(server_->requests()[1].find("Cookie:"), std::string::npos)
         << "without a cookies argument no cookie is kept across the redirect";
@@ -141,18 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PageClientTest, ErrorStatusStillDeliversThePage) {
     serve(Reply::withStatus("HTTP/1.1 404 Not Found", "", "missing"));
     EXPECT_EQ(fetch(requestFor("/none")), "missing");
-    EXPECT_EQ(result_.statusText, "404 Not Found");
-    EXPECT_FALSE(result_.failure);
+    EXPECT_EQ(response_.status, "404 Not Found");
+    EXPECT_TRUE(response_.ok());
 }
 
 TEST_F(PageClientTest, ZeroByteEndsThePageButNotTheBody) {
     const std::string body("ab\0cd", 5);
     serve(Reply::ok(body));
-    result_.body.emplace();
+    PageRequest request = requestFor("/nul");
+    request.keepBodyBytes = true;
 
-    EXPECT_EQ(fetch(requestFor("/nul")), "ab");
-    ASSERT_TRUE(result_.body);
-    EXPECT_EQ(*result_.body, body);
+    EXPECT_EQ(fetch(request), "ab");
+    ASSERT_TRUE(response_.bodyBytes);
+    EXPECT_EQ(*response_.bodyBytes, body);
 }
 
 TEST_F(PageClientTest, ZeroByteFarIntoTheBodyEndsThePageThere) {
@@ -164,7 +161,7 @@ TEST_F(PageClientTest, ZeroByteFarIntoTheBodyEndsThePageThere) {
 TEST_F(PageClientTest, BodyIsWrittenOnlyWhenAskedFor) {
     serve(Reply::ok("page"));
     EXPECT_EQ(fetch(requestFor("/")), "page");
-    EXPECT_FALSE(result_.body);
+    EXPECT_FALSE(response_.bodyBytes);
 }
 
 TEST_F(PageClientTest, HeadGivesHeadersWithoutPage) {
@@ -172,11 +169,11 @@ TEST_F(PageClientTest, HeadGivesHeadersWithoutPage) {
     headOnly.head = "HTTP/1.1 200 OK\r\nContent-Length: 50000000\r\n\r\n";
     serve(headOnly);
     PageRequest request = requestFor("/head");
-    request.methodIndex = 2;
+    request.method = HttpMethod::head;
 
     EXPECT_EQ(fetch(request), "");
-    EXPECT_FALSE(result_.failure);
-    EXPECT_EQ(result_.statusText, "200 OK");
+    EXPECT_TRUE(response_.ok());
+    EXPECT_EQ(response_.status, "200 OK");
 }
 
 struct FramingCase {
@@ -200,8 +197,8 @@ TEST_P(PageClientFramingTest, DeliversPageAndFinalHeaderBlock) {
     serve(reply);
 
     EXPECT_EQ(fetch(requestFor("/framing")), c.page);
-    EXPECT_FALSE(result_.failure);
-    EXPECT_EQ(result_.headers, c.headers);
+    EXPECT_TRUE(response_.ok());
+    EXPECT_EQ(response_.headers, c.headers);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,20 +26,20 @@ protected:
 
 TEST_F(ResourceDownloadTest, SendsHttp10GetWithAgentAndAccept) {
     serve(Reply::ok("jpeg"));
-    const Download download =
+    const Response download =
         downloader_.download(server_->url("/face/store/face/0000000123/make.jpg"));
     EXPECT_EQ(onlyRequest(),
               "GET /face/store/face/0000000123/make.jpg HTTP/1.0\r\n" + hostLine() +
                   "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"
                   "Accept: */*\r\nConnection: Keep-Alive\r\n\r\n");
-    EXPECT_EQ(download.bytes, "jpeg");
-    EXPECT_TRUE(download.complete);
+    EXPECT_EQ(download.body, "jpeg");
+    EXPECT_TRUE(download.ok());
 }
 
 struct BodyCase {
     const char* name;
     Reply reply;
-    std::string bytes;
+    std::string body;
     bool complete;
 };
 
@@ -56,9 +56,9 @@ class ResourceDownloadBodyTest : public ResourceDownloadTest,
 
 TEST_P(ResourceDownloadBodyTest, ReturnsWhatTheBodyDelivered) {
     serve(GetParam().reply);
-    const Download download = downloader_.download(server_->url("/make.jpg"));
-    EXPECT_EQ(download.bytes, GetParam().bytes);
-    EXPECT_EQ(download.complete, GetParam().complete);
+    const Response download = downloader_.download(server_->url("/make.jpg"));
+    EXPECT_EQ(download.body, GetParam().body);
+    EXPECT_EQ(download.ok(), GetParam().complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,9 +89,9 @@ TEST_P(ResourceDownloadRefusedTest, MakesNoRequest) {
     const std::string address =
         std::string(GetParam()) +
         (std::string(GetParam()).empty() ? "" : std::to_string(server_->port()));
-    const Download download = downloader_.download(address);
-    EXPECT_EQ(download.bytes, "");
-    EXPECT_FALSE(download.complete);
+    const Response download = downloader_.download(address);
+    EXPECT_EQ(download.body, "");
+    EXPECT_FALSE(download.ok());
     EXPECT_TRUE(server_->requests().empty());
 }
 
@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(ResourceDownload, ResourceDownloadRefusedTest,
 
 TEST_F(ResourceDownloadTest, NobodyListeningGivesEmptyResultFast) {
     const auto start = std::chrono::steady_clock::now();
-    const Download download = downloader_.download(unusedAddress("/make.jpg"));
-    EXPECT_EQ(download.bytes, "");
-    EXPECT_FALSE(download.complete);
+    const Response download = downloader_.download(unusedAddress("/make.jpg"));
+    EXPECT_EQ(download.body, "");
+    EXPECT_FALSE(download.ok());
     // Far below the connect limit: a refused connection is not waited out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
 }
@@ -112,7 +112,7 @@ TEST_F(ResourceDownloadTest, NobodyListeningGivesEmptyResultFast) {
 TEST_F(ResourceDownloadTest, DownloadsShareOneConnection) {
     serve([](const std::string& request) { return Reply::ok(request.substr(4, 2)); });
     for (const char* path : {"/1", "/2", "/3"}) {
-        EXPECT_EQ(downloader_.download(server_->url(path)).bytes, path);
+        EXPECT_EQ(downloader_.download(server_->url(path)).body, path);
     }
     EXPECT_EQ(server_->connectionsAccepted(), 1U);
 }
@@ -123,23 +123,23 @@ TEST_F(ResourceDownloadTest, FollowsRedirects) {
                    ? Reply::withStatus("HTTP/1.1 302 Found", "Location: /new\r\n", "moved")
                    : Reply::ok("picture");
     });
-    const Download download = downloader_.download(server_->url("/old"));
-    EXPECT_EQ(download.bytes, "picture");
-    EXPECT_TRUE(download.complete);
+    const Response download = downloader_.download(server_->url("/old"));
+    EXPECT_EQ(download.body, "picture");
+    EXPECT_TRUE(download.ok());
 }
 
 TEST_F(ResourceDownloadTest, RedirectToAnotherSchemeGivesEmptyResult) {
     serve(Reply::withStatus("HTTP/1.1 302 Found", "Location: file:///etc/passwd\r\n", "moved"));
-    const Download download = downloader_.download(server_->url("/old"));
-    EXPECT_EQ(download.bytes, "");
-    EXPECT_FALSE(download.complete);
+    const Response download = downloader_.download(server_->url("/old"));
+    EXPECT_EQ(download.body, "");
+    EXPECT_FALSE(download.ok());
 }
 
 TEST_F(ResourceDownloadTest, BodyAboveLimitGivesEmptyResult) {
-    serve(unannouncedBody(kMaxTransferBodyBytes + 1));
-    const Download download = downloader_.download(server_->url("/huge.jpg"));
-    EXPECT_EQ(download.bytes, "");
-    EXPECT_FALSE(download.complete);
+    serve(unannouncedBody(kMaxBodyBytes + 1));
+    const Response download = downloader_.download(server_->url("/huge.jpg"));
+    EXPECT_EQ(download.body, "");
+    EXPECT_FALSE(download.ok());
 }
 
 TEST_F(ResourceDownloadTest, StopFromAnotherThreadEndsTheDownload) {
@@ -151,14 +151,14 @@ TEST_F(ResourceDownloadTest, StopFromAnotherThreadEndsTheDownload) {
         stop.request_stop();
     });
     const auto start = std::chrono::steady_clock::now();
-    const Download download = patient.download(server_->url("/slow.jpg"), stop.get_token());
-    EXPECT_FALSE(download.complete);
+    const Response download = patient.download(server_->url("/slow.jpg"), stop.get_token());
+    EXPECT_FALSE(download.ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(20));
 }
 
 TEST_F(ResourceDownloadTest, DownloadsFromSeveralThreadsEachGetTheirOwnBytes) {
     serve([](const std::string& request) { return Reply::ok(std::string(100'000, request[5])); });
-    std::vector<Download> downloads(4);
+    std::vector<Response> downloads(4);
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < downloads.size(); ++i) {
@@ -168,8 +168,8 @@ TEST_F(ResourceDownloadTest, DownloadsFromSeveralThreadsEachGetTheirOwnBytes) {
         }
     }
     for (std::size_t i = 0; i < downloads.size(); ++i) {
-        EXPECT_TRUE(downloads[i].complete);
-        EXPECT_EQ(downloads[i].bytes, std::string(100'000, static_cast<char>('0' + i)));
+        EXPECT_TRUE(downloads[i].ok());
+        EXPECT_EQ(downloads[i].body, std::string(100'000, static_cast<char>('0' + i)));
     }
 }
 
@@ -195,12 +195,12 @@ TEST_F(ResourceDownloadTest, AStalledDownloadHoldsUpNoOther) {
         << "the stalled download was still running";
     stopStalled.request_stop();
     EXPECT_TRUE(nextEnded) << "the next download waited for the stalled one";
-    EXPECT_EQ(next.get().bytes, "picture");
-    EXPECT_FALSE(stalled.get().complete);
+    EXPECT_EQ(next.get().body, "picture");
+    EXPECT_FALSE(stalled.get().ok());
 
     const std::size_t connections = server_->connectionsAccepted();
     for (const char* path : {"/1", "/2", "/3"}) {
-        EXPECT_EQ(patient.download(server_->url(path)).bytes, "picture");
+        EXPECT_EQ(patient.download(server_->url(path)).body, "picture");
     }
     EXPECT_LE(server_->connectionsAccepted(), connections + 1)
         << "one connection serves downloads one after another";

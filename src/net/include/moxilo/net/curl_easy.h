@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "moxilo/net/curl_header_list.h"
+#include "moxilo/net/http_method.h"
+#include "moxilo/net/response.h"
 #include "moxilo/net/response_collector.h"
 
 namespace moxilo::net {
@@ -28,8 +30,6 @@ struct Timeouts {
     std::chrono::milliseconds idle;     // the longest time in which no byte moves
     std::chrono::milliseconds total;    // the whole exchange, redirects included
 };
-
-enum class HttpMethod { get, post, head, put };
 
 struct Credentials {
     std::string_view user;
@@ -44,6 +44,10 @@ enum class TransferError {
     bodyIncomplete,  // the headers arrived but the body was cut, reset or timed out
     bodyTooLarge,    // the body passed the collector's limit
 };
+
+// The client failure a transfer failure reports: a cut body and one past the limit
+// are both failed reads.
+FetchError fetchErrorOf(TransferError error);
 
 class CurlEasy {
 public:
@@ -83,8 +87,6 @@ public:
 
     // Runs the exchange, handing what arrives to `collector`.
     TransferError perform(ResponseCollector& collector);
-    // libcurl's own description of the last failure.
-    std::string_view errorText() const { return errorBuffer_.get(); }
 
 private:
     struct Cleanup {
@@ -95,8 +97,6 @@ private:
     bool requestWasSent() const;
 
     std::unique_ptr<CURL, Cleanup> handle_;
-    // On the heap, so its address, which libcurl keeps, survives moves of this object.
-    std::unique_ptr<char[]> errorBuffer_;
     // On the heap, so its address, which libcurl keeps, survives moves of this object.
     std::unique_ptr<std::stop_token> stop_;
     // The header list, the redirect rule and the cookies kept across redirects. On the

@@ -8,13 +8,14 @@
 //     converted from that charset to UTF-8 here (gbk and gb2312 included);
 //   - a page that declares UTF-8, or no charset at all, is handed on as its bytes;
 //   - percent escapes are left alone, so escaped UTF-8 titles decode in that one step.
-// The page ends before the first NUL byte; PageResult::body holds every byte received.
+// The page, Response::body, ends before the first NUL byte; Response::bodyBytes holds
+// every byte received when the request asks for them.
 //
-// Failures raise nothing: the call returns the empty page, sets PageResult::failure
-// and writes the numbered message (code page 936) into PageResult::statusText. A body
-// that fails to arrive whole (PageFailure::readFailed) still has its response headers
-// worked through, and a body cut short returns the page made of what did arrive (one
-// over kMaxPageBytes is refused whole); only the status text and the body show the failure.
+// Failures raise nothing: the call returns the empty page, sets Response::error and
+// writes its numbered message (code page 936) into Response::status. A body that fails
+// to arrive whole (FetchError::readFailed) still has its response headers worked
+// through, and a body cut short returns the page made of what did arrive (one over
+// kMaxBodyBytes is refused whole); only the status and the body show the failure.
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,8 @@
 #include <string>
 
 #include "moxilo/net/curl_easy.h"
-#include "moxilo/net/page_failure.h"
+#include "moxilo/net/http_method.h"
+#include "moxilo/net/response.h"
 #include "moxilo/text/codec.h"
 
 namespace moxilo::net {
@@ -31,13 +33,12 @@ namespace moxilo::net {
 // empty text, 0 or false; the cookies argument alone tells absent from empty.
 struct PageRequest {
     text::Text url;  // absolute "http://" or "https://" address
-    // 0 "GET", 1 "POST", 2 "HEAD", 3 "PUT"; any other value "GET".
-    std::optional<std::int32_t> methodIndex;
+    HttpMethod method = HttpMethod::get;
     // Sent unchanged, with every method but HEAD; GET sends only a non-empty body.
     std::optional<std::string> body;
     // Given, even empty: sent in a "Cookie: " line when not empty, cookies that redirects
     // set go with the later requests of this call, and the response's cookies are merged
-    // into it (PageResult::mergedCookies). Absent: no cookie handling at all.
+    // into it (Response::mergedCookies). Absent: no cookie handling at all.
     std::optional<text::Text> cookies;
     // Request header lines joined by CR LF, without a final CR LF. They come first; each
     // default line (User-Agent, Accept, Accept-Encoding, Accept-Language, Content-Type,
@@ -52,40 +53,18 @@ struct PageRequest {
     // Seconds, 30 when 0 or less or absent. Resolving and connecting, and any wait for
     // the next byte, may each take this long; the whole exchange four times as long.
     std::optional<std::int32_t> timeoutSeconds;
+    // True: Response::bodyBytes receives every byte of the body, which doubles the
+    // memory a page takes.
+    bool keepBodyBytes = false;
 };
-
-// Written by the call; a member that no step writes keeps the caller's value.
-struct PageResult {
-    std::optional<PageFailure> failure;  // reset at the start of every call
-    // The response status ("200 OK"), or the message of the failure.
-    text::Text statusText;
-    // The final response's status line and header lines with CR LF line ends, ending in
-    // an empty line; every "Set-Cookie" in any letter case is spelt "Set-Cookie".
-    text::Text headers;
-    // The name=value part of each cookie the response sets: "a=1; b=2".
-    text::Text returnedCookies;
-    // The value of the response's last "Location: " line; kept when it has none.
-    text::Text location;
-    // The request's cookies merged with the returned ones; written only when the
-    // request gave cookies and the response headers arrived.
-    std::optional<text::Text> mergedCookies;
-    // The raw body, every byte. Written only when the caller sets it (to any value)
-    // before the call, as it doubles the memory a page takes.
-    std::optional<std::string> body;
-};
-
-// Largest body accepted; a larger one fails with PageFailure::readFailed.
-inline constexpr std::size_t kMaxPageBytes = std::size_t{64} << 20;
-// Redirects followed at most, over http and https only.
-inline constexpr long kMaxRedirects = 10;
 
 // The time-outs a call with `timeoutSeconds` works with: each phase that long (30 s
 // when 0 or less or absent), the whole exchange four times as long.
 Timeouts pageTimeouts(std::optional<std::int32_t> timeoutSeconds);
 
-// Fetches the page at request.url. Returns it as UTF-8 (see the encoding contract
-// above), or the empty text on failure (what arrived of a body cut short). Requesting `stop` from
-// another thread ends the exchange soon after, as a failed read.
-std::string fetchPage(const PageRequest& request, PageResult& result, std::stop_token stop = {});
+// Fetches the page at request.url: its body is the page as UTF-8 (see the encoding
+// contract above), or the empty text on failure (what arrived of a body cut short).
+// Requesting `stop` from another thread ends the exchange soon after, as a failed read.
+Response fetchPage(const PageRequest& request, std::stop_token stop = {});
 
 }  // namespace moxilo::net

@@ -12,18 +12,10 @@
 #include <vector>
 
 #include "moxilo/net/curl_easy.h"
+#include "moxilo/net/response.h"
 #include "moxilo/net/transfer_limits.h"
 
 namespace moxilo::net {
-
-struct Download {
-    // Everything the final response's body delivered, whatever the status: an error
-    // page comes back like a picture. What arrived before a failure when the body was
-    // cut; nothing when no final response arrived or the body passed the limit.
-    std::string bytes;
-    // True when the response arrived whole: a caller can refuse a truncated picture.
-    bool complete = false;
-};
 
 // One per program. Calls from several threads are safe and run side by side, each on
 // a handle of its own.
@@ -31,11 +23,14 @@ class ResourceDownloader {
 public:
     explicit ResourceDownloader(const Timeouts& timeouts = kTransferTimeouts);
 
-    // GET over HTTP/1.0 with "Accept: */*", always answered by the server. An empty
-    // address, or one that is not an absolute http:// or https:// address, gives the
-    // empty result without a request. Requesting `stop` from another thread ends the
-    // download within about a second, as an incomplete one.
-    Download download(std::string_view address, std::stop_token stop = {});
+    // GET over HTTP/1.0 with "Accept: */*", always answered by the server. The body is
+    // everything the final response's body delivered, whatever the status: an error page
+    // comes back like a picture. A body cut short fails with FetchError::readFailed and
+    // keeps what arrived, so that a caller can refuse a truncated picture; a body past the
+    // limit, or no final response, gives no body. An empty address, or one that is not an
+    // absolute http:// or https:// address, fails without a request. Requesting `stop`
+    // from another thread ends the download within about a second, as an incomplete one.
+    Response download(std::string_view address, std::stop_token stop = {});
 
     // Handles kept between downloads at most: the ordinary case needs one.
     static constexpr std::size_t kMaxIdleHandles = 2;

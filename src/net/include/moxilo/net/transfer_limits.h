@@ -1,6 +1,6 @@
 #pragma once
-// The limits the form client and the resource download keep to, so that no server
-// can hold a call for ever or fill the memory with one response.
+// The limits every client keeps to, so that no server can hold a call for ever or fill
+// the memory with one response.
 
 #include <chrono>
 #include <cstddef>
@@ -14,9 +14,9 @@ namespace moxilo::net {
 inline constexpr Timeouts kTransferTimeouts{.connect = std::chrono::seconds(30),
                                             .idle = std::chrono::seconds(60),
                                             .total = std::chrono::minutes(10)};
-// Largest response body accepted; a larger one gives the empty result.
-inline constexpr std::size_t kMaxTransferBodyBytes = std::size_t{64} << 20;
+// Largest response body accepted, and largest page a body decodes to.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 // Redirects followed at most, over http and https only.
-inline constexpr long kMaxTransferRedirects = 10;
+inline constexpr long kMaxRedirects = 10;
 
 }  // namespace moxilo::net

@@ -40,6 +40,11 @@ Text replaceAll(std::string_view text, std::string_view from, std::string_view t
 // empty: an empty text gives no pieces, a trailing separator no empty last piece.
 std::vector<Text> splitText(std::string_view text, std::string_view separator);
 
+// The letter with A to Z folded to a to z; every other byte as it is.
+char asciiLower(char byte);
+// `text` with the single-byte letters A to Z lower-cased; two-byte characters stay.
+Text asciiLowerCased(std::string_view text);
+
 // Blanks are the ASCII space and the full-width space; tabs and line breaks are not.
 Text trimBlanks(std::string_view text);
 Text removeBlanks(std::string_view text);

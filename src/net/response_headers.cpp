@@ -1,4 +1,4 @@
-#include "page_response.h"
+#include "response_headers.h"
 
 #include "moxilo/net/cookies.h"
 #include "moxilo/text/text_utils.h"
@@ -29,13 +29,17 @@ std::optional<text::Text> location(std::string_view headers) {
 
 }  // namespace
 
-PageResponseHeaders readResponseHeaders(std::string_view headerBlock) {
-    PageResponseHeaders response;
+void takeResponseHeaders(std::string_view headerBlock,
+                         const std::optional<text::Text>& requestCookies, Response& response) {
     response.headers = normalizeSetCookieNames(headerBlock.substr(0, headerBlock.find('\0')));
-    response.statusText = statusText(response.headers);
-    response.cookies = responseCookies(response.headers);
+    response.status = statusText(response.headers);
+    response.returnedCookies = responseCookies(response.headers);
     response.location = location(response.headers);
-    return response;
+    if (requestCookies) {
+        text::Text merged = *requestCookies;
+        cookieMerge(merged, response.returnedCookies);
+        response.mergedCookies = std::move(merged);
+    }
 }
 
 }  // namespace moxilo::net
