@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "control_table.h"
 #include "first_paint.h"
-#include "moxilo/app/control_table.h"
 #include "moxilo/loopback/socket.h"
 #include "watched_display.h"
 

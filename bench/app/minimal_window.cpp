@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "moxilo/app/control_table.h"
+#include "control_table.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

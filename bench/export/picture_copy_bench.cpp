@@ -13,7 +13,7 @@
 #include <QRadialGradient>
 #include <QTest>
 
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/export/picture_copy.h"
 #include "widgets/picture_box.h"
@@ -59,17 +59,16 @@ void pictureCopyAgainstBareGrab(benchmark::State& state) {
         state.SkipWithError("the main window was not shown");
         return;
     }
-    auto* box = window.control<app::PictureBox>(app::control::pictureBox);
+    auto* box = window.controls().pictureBox;
     box->setPicture(makeFace(box->size()));
-    type(*window.control<QWidget>(app::control::caption1TextBox), QStringLiteral("今天也要开心"));
-    type(*window.control<QWidget>(app::control::caption2TextBox), QStringLiteral("摸鱼去了"));
-    if (window.control<app::TransparentLabel>(app::control::caption2)->text() !=
-        QStringLiteral("摸鱼去了")) {
+    type(*window.controls().caption1TextBox, QStringLiteral("今天也要开心"));
+    type(*window.controls().caption2TextBox, QStringLiteral("摸鱼去了"));
+    if (window.controls().caption2->text() != QStringLiteral("摸鱼去了")) {
         state.SkipWithError("the typed caption did not reach the picture");
         return;
     }
     QCoreApplication::processEvents();
-    const QRect region = window.control<QWidget>(app::control::pictureFrame)->geometry();
+    const QRect region = window.controls().pictureFrame->geometry();
     QClipboard& clipboard = *QGuiApplication::clipboard();
     PairedTimes times;
 

@@ -5,18 +5,18 @@
 #include <utility>
 
 #include "catalogue_rows.h"
+#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
-#include "moxilo/app/main_window.h"
 #include "moxilo/catalogue/page_load.h"
 #include "moxilo/catalogue/paging.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
+#include "widgets/transparent_label.h"
 
 namespace moxilo::app {
 namespace {
 
 constexpr int kTickMilliseconds = 1000;
-constexpr int kFullProgress = 10;
 
 // Stops when either of two tokens does: a load ends at the press that overtakes
 // it and at shut-down alike.
@@ -41,18 +41,15 @@ private:
 
 CatalogueBrowser::CatalogueBrowser(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks)
     : QObject(&window),
-      window_(window),
+      controls_(window.controls()),
       site_(std::move(site)),
       tasks_(tasks),
       mailbox_(std::make_shared<InterfaceMailbox>(this)) {
-    connect(window.control<QPushButton>(control::loadButton), &QPushButton::clicked, this,
-            &CatalogueBrowser::startLoad);
-    connect(window.control<QPushButton>(control::nextPageButton), &QPushButton::clicked, this,
-            &CatalogueBrowser::pressNext);
-    connect(window.control<QPushButton>(control::previousPageButton), &QPushButton::clicked, this,
+    connect(controls_.loadButton, &QPushButton::clicked, this, &CatalogueBrowser::startLoad);
+    connect(controls_.nextPageButton, &QPushButton::clicked, this, &CatalogueBrowser::pressNext);
+    connect(controls_.previousPageButton, &QPushButton::clicked, this,
             &CatalogueBrowser::pressPrevious);
-    connect(window.control<PeriodTimer>(control::progressTimer), &PeriodTimer::elapsed, this,
-            &CatalogueBrowser::tick);
+    connect(controls_.progressTimer, &PeriodTimer::elapsed, this, &CatalogueBrowser::tick);
 }
 
 CatalogueBrowser::~CatalogueBrowser() {
@@ -61,33 +58,31 @@ CatalogueBrowser::~CatalogueBrowser() {
 }
 
 void CatalogueBrowser::pressNext() {
-    ++window_.state().pageNumber;
+    ++pageNumber_;
     startLoad();
 }
 
 void CatalogueBrowser::pressPrevious() {
-    int& pageNumber = window_.state().pageNumber;
-    --pageNumber;
+    --pageNumber_;
     startLoad();
-    if (catalogue::disablePreviousAfter(pageNumber)) {
-        window_.control<QWidget>(control::previousPageButton)->setEnabled(false);
+    if (catalogue::disablePreviousAfter(pageNumber_)) {
+        controls_.previousPageButton->setEnabled(false);
     }
 }
 
 // Each press loads the page its page number names at that moment and stops the
 // load before it, whose rows no longer reach the list.
 void CatalogueBrowser::startLoad() {
-    auto* progress = window_.control<ProgressMeter>(control::progressBar);
-    progress->setPosition(0);
-    progress->showFailure({});  // the failure shown was that of an earlier load
-    window_.control<PeriodTimer>(control::progressTimer)->setPeriod(kTickMilliseconds);
-    int& pageNumber = window_.state().pageNumber;
-    pageNumber = catalogue::pageToLoad(pageNumber);
+    controls_.progressBar->setPosition(0);
+    controls_.progressBar->showFailure({});  // the failure shown was that of an earlier load
+    controls_.progressTimer->setPeriod(kTickMilliseconds);
+    pageNumber_ = catalogue::pageToLoad(pageNumber_);
     const std::uint64_t load = ++latestLoad_;
     latestStop_.request_stop();
     latestStop_ = std::stop_source();
     // `this` is used only in work the mailbox delivers, which never outlives it.
-    tasks_.start([this, site = site_, pageNumber, load, overtaken = latestStop_.get_token(),
+    tasks_.start([this, site = site_, pageNumber = pageNumber_, load,
+                  overtaken = latestStop_.get_token(),
                   mailbox = mailbox_](std::stop_token shutdown) {
         const EitherStop stop(overtaken, shutdown);
         LoadedPage page = loadPage(site, pageNumber, stop.token());
@@ -109,32 +104,31 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
 }
 
 void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) {
-    auto* progress = window_.control<ProgressMeter>(control::progressBar);
+    ProgressMeter* progress = controls_.progressBar;
     if (load == latestLoad_) {  // a later press owns the list otherwise
-        auto& list = window_.control<CatalogueList>(control::catalogueList)->catalogue();
+        auto& list = controls_.catalogueList->catalogue();
         list.clear();
         list.appendRows(std::move(page.rows));
         progress->showFailure(page.failure.value_or(QString()));
     }
     // Every load that ends, overtaken or not, fills the bar, stops the ticks and
     // applies the paging rule to the page number as it now stands.
-    progress->setPosition(kFullProgress);
-    window_.control<PeriodTimer>(control::progressTimer)->setPeriod(0);
-    const catalogue::PagingButtons paging = catalogue::pagingAfterLoad(window_.state().pageNumber);
+    progress->setPosition(ProgressMeter::kFullPosition);
+    controls_.progressTimer->setPeriod(0);
+    const catalogue::PagingButtons paging = catalogue::pagingAfterLoad(pageNumber_);
     if (paging.enableNext) {
-        window_.control<QWidget>(control::nextPageButton)->setEnabled(true);
+        controls_.nextPageButton->setEnabled(true);
     }
     if (paging.enablePrevious) {
-        window_.control<QWidget>(control::previousPageButton)->setEnabled(true);
+        controls_.previousPageButton->setEnabled(true);
     }
     // Both captions above the picture frame, caption 2 above caption 1.
-    window_.control<QWidget>(control::caption1)->raise();
-    window_.control<QWidget>(control::caption2)->raise();
+    controls_.caption1->raise();
+    controls_.caption2->raise();
 }
 
 void CatalogueBrowser::tick() {
-    auto* progress = window_.control<ProgressMeter>(control::progressBar);
-    progress->setPosition(progress->position() + 1);
+    controls_.progressBar->setPosition(controls_.progressBar->position() + 1);
 }
 
 }  // namespace moxilo::app

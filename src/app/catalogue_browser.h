@@ -14,7 +14,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "moxilo/app/interface_mailbox.h"
+#include "interface_mailbox.h"
 #include "moxilo/catalogue/site.h"
 #include "widgets/catalogue_list.h"
 
@@ -22,6 +22,7 @@ namespace moxilo::app {
 
 class BackgroundTasks;
 class MainWindow;
+struct MainWindowControls;
 
 class CatalogueBrowser : public QObject {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     ~CatalogueBrowser() override;
     CatalogueBrowser(const CatalogueBrowser&) = delete;
     CatalogueBrowser& operator=(const CatalogueBrowser&) = delete;
+
+    // Catalogue pages count from 1; 0 means nothing has been loaded yet.
+    [[nodiscard]] int pageNumber() const { return pageNumber_; }
 
 private:
     void pressNext();
@@ -43,12 +47,13 @@ private:
     void finishLoad(std::uint64_t load, LoadedPage page);
     void tick();
 
-    MainWindow& window_;
+    const MainWindowControls& controls_;
     const catalogue::Site site_;
     BackgroundTasks& tasks_;
     SharedMailbox mailbox_;
     std::uint64_t latestLoad_ = 0;
     std::stop_source latestStop_;  // stops the latest load: the next press requests it
+    int pageNumber_ = 0;
 };
 
 }  // namespace moxilo::app

@@ -1,8 +1,10 @@
-#include "moxilo/app/control_table.h"
+#include "control_table.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+
+#include "moxilo/captions/handles.h"
 
 namespace moxilo::app {
 namespace {
@@ -13,12 +15,21 @@ constexpr ControlEntry visibleControl(std::string_view name, ControlKind kind, s
     return {name, kind, id, geometry, text, parent, true, true};
 }
 
-// The handles' own traits (sides, pointers, thresholds) are the caption rules' table.
-constexpr ControlEntry handle(std::string_view name, std::uint32_t id, ControlGeometry geometry) {
-    return {name, ControlKind::Handle, id, geometry, "■", {}, false, true};
+// The handles' names and traits (sides, pointers, thresholds) are the caption
+// rules' table; their ids rise from 左上 in that table's order.
+constexpr ControlEntry handle(captions::HandleId id, ControlGeometry geometry) {
+    constexpr std::uint32_t kTopLeftId = 1001;
+    return {captions::handleTraits(id).objectName,
+            ControlKind::Handle,
+            kTopLeftId + static_cast<std::uint32_t>(id),
+            geometry,
+            "■",
+            {},
+            false,
+            true};
 }
 
-// Ids fall in template order, which makes the handles' ids rise from 左上.
+// Ids fall in template order.
 constexpr std::array kTable{
     visibleControl("选择框1", ControlKind::CheckBox, 1027, {400, 313, 88, 16}, "加粗字体"),
     visibleControl("按钮5", ControlKind::PushButton, 1026, {448, 276, 56, 32}, "关于"),
@@ -41,14 +52,14 @@ constexpr std::array kTable{
     visibleControl("超级列表框1", ControlKind::ListView, 1011, {2, 0, 224, 264}),
     visibleControl("按钮1", ControlKind::PushButton, 1010, {336, 8, 80, 32}, "读取表情"),
     visibleControl("进度条1", ControlKind::ProgressBar, 1009, {0, 337, 512, 16}),
-    handle("右下", 1008, {88, 112, 8, 8}),
-    handle("右中", 1007, {88, 96, 8, 8}),
-    handle("右上", 1006, {88, 80, 8, 8}),
-    handle("中下", 1005, {56, 112, 8, 8}),
-    handle("中中", 1004, {56, 80, 8, 8}),
-    handle("左下", 1003, {32, 112, 8, 8}),
-    handle("左中", 1002, {32, 96, 8, 8}),
-    handle("左上", 1001, {32, 80, 8, 8}),
+    handle(captions::HandleId::BottomRight, {88, 112, 8, 8}),
+    handle(captions::HandleId::MiddleRight, {88, 96, 8, 8}),
+    handle(captions::HandleId::TopRight, {88, 80, 8, 8}),
+    handle(captions::HandleId::BottomMiddle, {56, 112, 8, 8}),
+    handle(captions::HandleId::TopMiddle, {56, 80, 8, 8}),
+    handle(captions::HandleId::BottomLeft, {32, 112, 8, 8}),
+    handle(captions::HandleId::MiddleLeft, {32, 96, 8, 8}),
+    handle(captions::HandleId::TopLeft, {32, 80, 8, 8}),
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
-#include "moxilo/app/main_window.h"
 #include "moxilo/catalogue/face_preview.h"
 #include "moxilo/net/resource_download.h"
 #include "moxilo/text/codec.h"
@@ -21,8 +21,8 @@ FacePreviewer::FacePreviewer(MainWindow& window, catalogue::Site site, Backgroun
       tasks_(tasks),
       downloader_(std::make_shared<net::ResourceDownloader>()),
       mailbox_(std::make_shared<InterfaceMailbox>(this)) {
-    connect(window.control<CatalogueList>(control::catalogueList), &CatalogueList::itemAreaClicked,
-            this, &FacePreviewer::preview);
+    connect(window.controls().catalogueList, &CatalogueList::itemAreaClicked, this,
+            &FacePreviewer::preview);
 }
 
 FacePreviewer::~FacePreviewer() {
@@ -31,7 +31,7 @@ FacePreviewer::~FacePreviewer() {
 
 // Every click submits and downloads afresh, also for the face already shown.
 void FacePreviewer::preview() {
-    const auto* list = window_.control<CatalogueList>(control::catalogueList);
+    const CatalogueList* list = window_.controls().catalogueList;
     const int row = list->selectedRow();
     const QString itemId =
         row < 0 ? QString() : list->catalogue().rows()[static_cast<std::size_t>(row)].itemId;
@@ -55,7 +55,7 @@ void FacePreviewer::show(std::uint64_t click, QImage picture) {
     if (click != latestClick_) {
         return;  // a later click owns the picture box now
     }
-    auto* box = window_.control<PictureBox>(control::pictureBox);
+    PictureBox* box = window_.controls().pictureBox;
     box->setPicture(std::move(picture));
     box->lower();
 }

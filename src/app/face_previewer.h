@@ -10,7 +10,7 @@
 #include <memory>
 #include <stop_token>
 
-#include "moxilo/app/interface_mailbox.h"
+#include "interface_mailbox.h"
 #include "moxilo/catalogue/site.h"
 
 class QImage;

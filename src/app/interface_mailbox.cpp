@@ -1,4 +1,4 @@
-#include "moxilo/app/interface_mailbox.h"
+#include "interface_mailbox.h"
 
 #include <utility>
 

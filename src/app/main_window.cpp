@@ -1,4 +1,4 @@
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 #include "caption_selection.h"
 #include "caption_styling.h"
@@ -63,9 +64,9 @@ QWidget* createHandle(QWidget* parent, const ControlEntry& entry) {
     auto* handle = new TransparentLabel(parent);
     handle->setText(qstring(entry.text));
     handle->setTextColour(QColor(0, 0, 255));
-    const auto offset = entry.id - controlEntry(control::topLeftHandle).id;
-    handle->setCursor(
-        cursorShape(captions::handleTraits(static_cast<captions::HandleId>(offset)).cursor));
+    const auto* traits =
+        std::ranges::find(captions::kHandles, entry.name, &captions::HandleTraits::objectName);
+    handle->setCursor(cursorShape(traits->cursor));
     return handle;
 }
 
@@ -118,6 +119,43 @@ QWidget* createWidget(const ControlEntry& entry, QWidget* parent) {
     std::abort();  // timers are not widgets
 }
 
+using CreatedControls = std::map<std::string_view, QObject*>;
+
+// The control the table names, as the member's type. A table kind that makes
+// another type stops the program when it builds its window.
+template <typename T>
+void bind(T*& member, const CreatedControls& created, std::string_view name) {
+    member = qobject_cast<T*>(created.at(name));
+    if (member == nullptr) {
+        std::abort();
+    }
+}
+
+void bindAll(MainWindowControls& controls, const CreatedControls& created) {
+    bind(controls.boldCheckBox, created, control::boldCheckBox);
+    bind(controls.aboutButton, created, control::aboutButton);
+    bind(controls.caption2SizeSpinner, created, control::caption2SizeSpinner);
+    bind(controls.caption1SizeSpinner, created, control::caption1SizeSpinner);
+    bind(controls.copyButton, created, control::copyButton);
+    bind(controls.progressTimer, created, control::progressTimer);
+    bind(controls.caption2, created, control::caption2);
+    bind(controls.caption1, created, control::caption1);
+    bind(controls.caption2ColourPicker, created, control::caption2ColourPicker);
+    bind(controls.caption2TextBox, created, control::caption2TextBox);
+    bind(controls.caption1TextBox, created, control::caption1TextBox);
+    bind(controls.previousPageButton, created, control::previousPageButton);
+    bind(controls.nextPageButton, created, control::nextPageButton);
+    bind(controls.pictureFrame, created, control::pictureFrame);
+    bind(controls.pictureBox, created, control::pictureBox);
+    bind(controls.caption1ColourPicker, created, control::caption1ColourPicker);
+    bind(controls.catalogueList, created, control::catalogueList);
+    bind(controls.loadButton, created, control::loadButton);
+    bind(controls.progressBar, created, control::progressBar);
+    for (std::size_t offset = 0; offset < captions::kHandleCount; ++offset) {
+        bind(controls.handles[offset], created, captions::kHandles[offset].objectName);
+    }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -129,22 +167,21 @@ MainWindow::MainWindow(QWidget* parent)
     resize(kClientWidth, kClientHeight);
     keepDragResizingOff();
     createControls();
-    redirectEvents();
     new CaptionStyling(*this);
-    new CaptionSelection(*this);
-    connect(control<QPushButton>(control::aboutButton), &QPushButton::clicked, this,
-            &MainWindow::showAbout);
-    connect(control<QPushButton>(control::copyButton), &QPushButton::clicked, this,
-            &MainWindow::copyPicture);
+    captionSelection_ = new CaptionSelection(*this);
+    connect(controls_.aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
+    connect(controls_.copyButton, &QPushButton::clicked, this, &MainWindow::copyPicture);
 }
 
 void MainWindow::createControls() {
+    CreatedControls created;
     for (const ControlEntry& entry : controlTable()) {
         QObject* object = nullptr;
         if (entry.kind == ControlKind::Timer) {
             object = new PeriodTimer(this);
         } else {
-            auto* parent = entry.parent.empty() ? this : control<QWidget>(entry.parent);
+            auto* parent =
+                entry.parent.empty() ? this : qobject_cast<QWidget*>(created.at(entry.parent));
             QWidget* widget = createWidget(entry, parent);
             widget->setGeometry(entry.geometry.left, entry.geometry.top, entry.geometry.width,
                                 entry.geometry.height);
@@ -160,26 +197,17 @@ void MainWindow::createControls() {
             object = widget;
         }
         object->setObjectName(qstring(entry.name));
-        controls_.emplace(entry.name, object);
-        addresses_.emplace(object, entry.address());
+        created.emplace(entry.name, object);
     }
     // The first control of the template lies on top of the stacking order.
     const auto table = controlTable();
     // NOLINTNEXTLINE(modernize-loop-convert): backwards, without range adaptors
     for (auto entry = table.rbegin(); entry != table.rend(); ++entry) {
-        if (auto* widget = control<QWidget>(entry->name)) {
+        if (auto* widget = qobject_cast<QWidget*>(created.at(entry->name))) {
             widget->raise();
         }
     }
-}
-
-void MainWindow::redirectEvents() {
-    router_.redirect(controlEntry(control::caption2).address(),
-                     controlEntry(control::caption1).address());
-    const ControlAddress topLeft = controlEntry(control::topLeftHandle).address();
-    for (std::uint32_t k = 1; k < control::kHandleCount; ++k) {
-        router_.redirect({topLeft.window, topLeft.control + k}, topLeft);
-    }
+    bindAll(controls_, created);
 }
 
 // X11 window managers take the maximise box away from a window whose minimum
@@ -201,33 +229,23 @@ void MainWindow::keepDragResizingOff() {
     setSizeIncrement(kStepBeyondAnyScreen, kStepBeyondAnyScreen);
 }
 
-QObject* MainWindow::control(std::string_view name) const {
-    const auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : found->second;
+bool MainWindow::isCaption(const QObject* object) const {
+    return object == controls_.caption1 || object == controls_.caption2;
 }
 
-QWidget* MainWindow::widgetAt(ControlAddress address) const {
-    const auto table = controlTable();
-    const auto found = std::ranges::find(table, address, &ControlEntry::address);
-    return found == table.end() ? nullptr : control<QWidget>(found->name);
-}
-
-ControlAddress MainWindow::addressOf(const QObject* object) const {
-    const auto found = addresses_.find(object);
-    return found == addresses_.end() ? ControlAddress{} : found->second;
-}
-
-QWidget* MainWindow::handle(int offset) const {
-    const ControlAddress topLeft = controlEntry(control::topLeftHandle).address();
-    return widgetAt({topLeft.window, topLeft.control + static_cast<std::uint32_t>(offset)});
+std::optional<captions::HandleId> MainWindow::handleOf(const QObject* object) const {
+    const auto found = std::ranges::find(controls_.handles, object);
+    if (found == controls_.handles.end()) {
+        return std::nullopt;
+    }
+    return static_cast<captions::HandleId>(found - controls_.handles.begin());
 }
 
 // The picture frame as the screen shows it, captions and visible handles
 // included, at the picture box's size.
 void MainWindow::copyPicture() {
-    const QImage picture =
-        exporting::snapshot(*this, control<QWidget>(control::pictureFrame)->geometry(),
-                            control<QWidget>(control::pictureBox)->size());
+    const QImage picture = exporting::snapshot(*this, controls_.pictureFrame->geometry(),
+                                               controls_.pictureBox->size());
     exporting::copyToClipboard(picture, *QGuiApplication::clipboard());
 }
 
@@ -241,36 +259,36 @@ void MainWindow::showAbout() {
     about.exec();
 }
 
+// Only the captions, the handles, the picture frame and the picture box are
+// watched. Captions and handles report through their signals; the picture
+// frame and the picture box count as the window's background.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const auto found = addresses_.find(watched);
-    if (found == addresses_.end()) {
-        return QWidget::eventFilter(watched, event);
-    }
-    const ControlAddress address = found->second;
-    // Captions and handles raise their events through the router; the picture
-    // frame and the picture box count as the window's background.
-    const bool isLabel = qobject_cast<TransparentLabel*>(watched) != nullptr;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
-            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) {
                 return false;
             }
-            if (isLabel) {
-                pressPosition_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-                router_.raise(address, ControlEvent::LeftButtonPressed);
-            } else {
+            const QPoint pressGlobal = mouse->globalPosition().toPoint();
+            if (isCaption(watched)) {
+                emit captionPressed(static_cast<TransparentLabel*>(watched), pressGlobal);
+            } else if (const auto handle = handleOf(watched)) {
+                emit handlePressed(*handle, pressGlobal);
+            } else if (watched == controls_.pictureFrame || watched == controls_.pictureBox) {
                 emit backgroundPressed();
+            } else {
+                return QWidget::eventFilter(watched, event);
             }
             return true;
         }
         case QEvent::MouseMove:
-            if (isLabel) {
-                router_.raise(address, ControlEvent::MouseMoved);
+            if (isCaption(watched)) {
+                emit captionHovered(static_cast<TransparentLabel*>(watched));
             }
             return false;
         default:
-            return false;
+            return QWidget::eventFilter(watched, event);
     }
 }
 

@@ -19,7 +19,7 @@
 #include <array>
 #include <utility>
 
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "moxilo/catalogue/user_picture.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/export/picture_drag_data.h"
@@ -56,23 +56,12 @@ std::u16string fileStemOf(const QString& path) {
 
 }  // namespace
 
-PictureActions::Controls PictureActions::controlsOf(const MainWindow& window) {
-    return {window.control<QWidget>(control::pictureFrame),
-            window.control<PictureBox>(control::pictureBox),
-            window.control<ProgressMeter>(control::progressBar),
-            window.control<CatalogueList>(control::catalogueList),
-            window.control<QAbstractButton>(control::loadButton),
-            window.control<QAbstractButton>(control::nextPageButton),
-            window.control<QAbstractButton>(control::previousPageButton),
-            window.control<QAbstractButton>(control::copyButton)};
-}
-
 PictureActions::PictureActions(MainWindow& window)
-    : QObject(&window), window_(window), controls_(controlsOf(window)), menu_(new QMenu(&window)) {
+    : QObject(&window), window_(window), controls_(window.controls()), menu_(new QMenu(&window)) {
     buildContextMenu();
-    controls_.frame->setAcceptDrops(true);
-    controls_.frame->installEventFilter(this);
-    controls_.box->installEventFilter(this);
+    controls_.pictureFrame->setAcceptDrops(true);
+    controls_.pictureFrame->installEventFilter(this);
+    controls_.pictureBox->installEventFilter(this);
     window.installEventFilter(this);
 }
 
@@ -99,19 +88,19 @@ void PictureActions::buildContextMenu() {
     }
     const QList<QAction*> actions = menu_->actions();
     connect(actions[1], &QAction::triggered, this, [this] { paste(); });
-    connect(actions[3], &QAction::triggered, controls_.copy, &QAbstractButton::click);
+    connect(actions[3], &QAction::triggered, controls_.copyButton, &QAbstractButton::click);
 }
 
 bool PictureActions::show(const catalogue::UserPicture& read, const QString& failurePrefix,
                           std::u16string name) {
     if (read.picture.isNull()) {
-        controls_.progress->showFailure(failurePrefix + read.failure);
+        controls_.progressBar->showFailure(failurePrefix + read.failure);
         return false;
     }
-    controls_.progress->showFailure({});  // the failure shown was that of an earlier load
-    controls_.box->setPicture(read.picture);
-    controls_.box->lower();
-    shownPicture_ = controls_.box->picture().cacheKey();
+    controls_.progressBar->showFailure({});  // the failure shown was that of an earlier load
+    controls_.pictureBox->setPicture(read.picture);
+    controls_.pictureBox->lower();
+    shownPicture_ = controls_.pictureBox->picture().cacheKey();
     shownName_ = std::move(name);
     return true;
 }
@@ -138,16 +127,17 @@ bool PictureActions::drop(const QMimeData& offer) {
 
 QImage PictureActions::finishedPicture() const {
     // What the copy button puts on the clipboard.
-    return exporting::snapshot(window_, controls_.frame->geometry(), controls_.box->size());
+    return exporting::snapshot(window_, controls_.pictureFrame->geometry(),
+                               controls_.pictureBox->size());
 }
 
 std::u16string PictureActions::pictureName() const {
-    if (!controls_.box->picture().isNull() &&
-        controls_.box->picture().cacheKey() == shownPicture_) {
+    if (!controls_.pictureBox->picture().isNull() &&
+        controls_.pictureBox->picture().cacheKey() == shownPicture_) {
         return exporting::pictureFileStem(shownName_);
     }
-    const int row = controls_.list->selectedRow();
-    const auto& rows = controls_.list->catalogue().rows();
+    const int row = controls_.catalogueList->selectedRow();
+    const auto& rows = controls_.catalogueList->catalogue().rows();
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
         return exporting::pictureFileStem({});
     }
@@ -158,7 +148,7 @@ bool PictureActions::saveTo(const QString& path, exporting::PictureFileFormat ch
     const QString failure =
         exporting::savePicture(finishedPicture(), exporting::pictureFileTarget(path, chosen));
     if (!failure.isEmpty()) {
-        controls_.progress->showFailure(QStringLiteral("保存失败：") + failure);
+        controls_.progressBar->showFailure(QStringLiteral("保存失败：") + failure);
     }
     return failure.isEmpty();
 }
@@ -204,10 +194,10 @@ bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
         menu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
-    if (watched == controls_.box && filterPictureBoxMouse(*event)) {
+    if (watched == controls_.pictureBox && filterPictureBoxMouse(*event)) {
         return true;
     }
-    return watched == controls_.frame && filterDrop(*event);
+    return watched == controls_.pictureFrame && filterDrop(*event);
 }
 
 bool PictureActions::pressKey(const QKeyEvent& key) {
@@ -227,13 +217,13 @@ bool PictureActions::pressKey(const QKeyEvent& key) {
     } else if (is(Qt::CTRL | Qt::Key_S)) {
         saveWithDialog();
     } else if (is(Qt::CTRL | Qt::Key_C)) {
-        controls_.copy->click();
+        controls_.copyButton->click();
     } else if (is(QKeyCombination(Qt::Key_F5))) {
-        controls_.load->click();
+        controls_.loadButton->click();
     } else if (is(QKeyCombination(Qt::Key_PageDown))) {
-        clickIfEnabled(controls_.next);
+        clickIfEnabled(controls_.nextPageButton);
     } else if (is(QKeyCombination(Qt::Key_PageUp))) {
-        clickIfEnabled(controls_.previous);
+        clickIfEnabled(controls_.previousPageButton);
     } else {
         return false;
     }
@@ -247,7 +237,7 @@ bool PictureActions::filterPictureBoxMouse(const QEvent& event) {
         case QEvent::MouseButtonPress: {
             const auto& press = static_cast<const QMouseEvent&>(event);
             dragFrom_.reset();
-            if (press.button() == Qt::LeftButton && !controls_.box->picture().isNull()) {
+            if (press.button() == Qt::LeftButton && !controls_.pictureBox->picture().isNull()) {
                 dragFrom_ = press.position().toPoint();
             }
             return false;
@@ -278,7 +268,7 @@ bool PictureActions::filterDrop(QEvent& event) {
             auto& offer = static_cast<QDragMoveEvent&>(event);
             // Our own picture dropped back would lay the captions over themselves.
             const QObject* source = offer.source();
-            const bool ours = source == controls_.box || source == controls_.frame;
+            const bool ours = source == controls_.pictureBox || source == controls_.pictureFrame;
             if (!ours &&
                 (offer.mimeData()->hasImage() || offer.mimeData()->hasUrls() ||
                  offer.mimeData()->hasFormat(QString::fromLatin1(exporting::kPngMimeType)))) {
@@ -312,7 +302,7 @@ void PictureActions::startDrag() {
         return;
     }
     emit dragStarted(*offered);
-    const QPointer<QDrag> drag = new QDrag(controls_.box);
+    const QPointer<QDrag> drag = new QDrag(controls_.pictureBox);
     drag->setPixmap(
         QPixmap::fromImage(picture.scaledToWidth(kDragPixmapWidth, Qt::SmoothTransformation)));
     drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));

@@ -28,6 +28,7 @@ namespace moxilo::app {
 
 class CatalogueList;
 class MainWindow;
+struct MainWindowControls;
 class PictureBox;
 class ProgressMeter;
 
@@ -63,19 +64,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The window's controls this works with, reached in one place.
-    struct Controls {
-        QWidget* frame;
-        PictureBox* box;
-        ProgressMeter* progress;
-        CatalogueList* list;
-        QAbstractButton* load;
-        QAbstractButton* next;
-        QAbstractButton* previous;
-        QAbstractButton* copy;
-    };
-    static Controls controlsOf(const MainWindow& window);
-
     bool show(const catalogue::UserPicture& read, const QString& failurePrefix,
               std::u16string name);
     void buildContextMenu();
@@ -85,7 +73,7 @@ private:
     void startDrag();
 
     MainWindow& window_;
-    const Controls controls_;
+    const MainWindowControls& controls_;
     QMenu* menu_;
     // The picture this put in the box, so a name goes with it while it stays.
     qint64 shownPicture_ = 0;

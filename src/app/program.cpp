@@ -4,7 +4,7 @@
 
 #include "catalogue_browser.h"
 #include "face_previewer.h"
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "picture_actions.h"
 
 namespace moxilo::app {

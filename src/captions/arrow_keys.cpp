@@ -10,28 +10,28 @@ namespace moxilo::captions {
 namespace {
 
 struct ArrowKeyRule {
-    int virtualKey;
+    Qt::Key key;
     int Rect::*moved;    // without Shift
     int Rect::*resized;  // with Shift
     int step;
 };
 
 constexpr std::array<ArrowKeyRule, 4> kArrowKeyRules{{
-    {virtual_key::kLeft, &Rect::left, &Rect::width, -1},
-    {virtual_key::kRight, &Rect::left, &Rect::width, +1},
-    {virtual_key::kUp, &Rect::top, &Rect::height, -1},
-    {virtual_key::kDown, &Rect::top, &Rect::height, +1},
+    {Qt::Key_Left, &Rect::left, &Rect::width, -1},
+    {Qt::Key_Right, &Rect::left, &Rect::width, +1},
+    {Qt::Key_Up, &Rect::top, &Rect::height, -1},
+    {Qt::Key_Down, &Rect::top, &Rect::height, +1},
 }};
 
 }  // namespace
 
-std::optional<Rect> nudgedRect(const Rect& caption, int virtualKey, unsigned modifierBits) {
-    const auto* rule = std::ranges::find(kArrowKeyRules, virtualKey, &ArrowKeyRule::virtualKey);
+std::optional<Rect> nudgedRect(const Rect& caption, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    const auto* rule = std::ranges::find(kArrowKeyRules, key, &ArrowKeyRule::key);
     if (rule == kArrowKeyRules.end()) {
         return std::nullopt;
     }
     Rect nudged = caption;
-    if ((modifierBits & kShiftBit) != 0) {
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
         int& size = nudged.*(rule->resized);
         size = std::max(saturatedInt(std::int64_t{size} + rule->step), 0);
     } else {

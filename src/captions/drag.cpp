@@ -31,13 +31,13 @@ Span draggedSpan(int start, int length, bool leadFollows, bool trailFollows, std
 
 }  // namespace
 
-Rect draggedRect(const Rect& atPress, HandleSide grip, Point press, Point now) {
+Rect draggedRect(const Rect& atPress, HandleSides grip, Point press, Point now) {
     const Span horizontal =
-        draggedSpan(atPress.left, atPress.width, hasSide(grip, HandleSide::Left),
-                    hasSide(grip, HandleSide::Right), std::int64_t{now.x} - press.x);
+        draggedSpan(atPress.left, atPress.width, grip.testFlag(HandleSide::Left),
+                    grip.testFlag(HandleSide::Right), std::int64_t{now.x} - press.x);
     const Span vertical =
-        draggedSpan(atPress.top, atPress.height, hasSide(grip, HandleSide::Top),
-                    hasSide(grip, HandleSide::Bottom), std::int64_t{now.y} - press.y);
+        draggedSpan(atPress.top, atPress.height, grip.testFlag(HandleSide::Top),
+                    grip.testFlag(HandleSide::Bottom), std::int64_t{now.y} - press.y);
     return Rect{horizontal.start, vertical.start, horizontal.length, vertical.length};
 }
 

@@ -68,11 +68,11 @@ HandleLayout layOutHandles(const Rect& caption, const HandleSizes& sizes) {
             continue;
         }
         layout[index].topLeft = Point{
-            placeOnAxis(hasSide(traits.sides, HandleSide::Left),
-                        hasSide(traits.sides, HandleSide::Right), caption.left, caption.width,
+            placeOnAxis(traits.sides.testFlag(HandleSide::Left),
+                        traits.sides.testFlag(HandleSide::Right), caption.left, caption.width,
                         sizeOf(sizes, step.leftAlignedWith).width),
-            placeOnAxis(hasSide(traits.sides, HandleSide::Top),
-                        hasSide(traits.sides, HandleSide::Bottom), caption.top, caption.height,
+            placeOnAxis(traits.sides.testFlag(HandleSide::Top),
+                        traits.sides.testFlag(HandleSide::Bottom), caption.top, caption.height,
                         sizeOf(sizes, step.topAlignedWith).height),
         };
     }

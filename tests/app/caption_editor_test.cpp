@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -12,10 +13,12 @@
 #include <map>
 #include <string>
 
-#include "moxilo/app/main_window.h"
+#include "caption_selection.h"
+#include "main_window.h"
 #include "moxilo/captions/font_size.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
+#include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
 
@@ -37,11 +40,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    TransparentLabel* caption(std::string_view name) const {
-        return window.control<TransparentLabel>(name);
-    }
-
-    QWidget* widget(std::string_view name) const { return window.control<QWidget>(name); }
+    const MainWindowControls& controls() const { return window.controls(); }
+    const CaptionSelection& selection() const { return window.captionSelection(); }
 
     // Presses at `from`, moves through the midpoint to `to` and releases, in
     // window coordinates, as a user's drag does. The pressed widget holds the
@@ -57,15 +57,13 @@ protected:
         QTest::mouseRelease(pressed, Qt::LeftButton, {}, local(to));
     }
 
-    void click(std::string_view name) {
-        QWidget* pressed = widget(name);
+    static void click(QWidget* pressed) {
         QTest::mouseClick(pressed, Qt::LeftButton, {}, QPoint(2, 2));
     }
 
     std::map<std::string, QPoint> visibleHandles() const {
         std::map<std::string, QPoint> places;
-        for (int offset = 0; offset < control::kHandleCount; ++offset) {
-            QWidget* handle = window.handle(offset);
+        for (const QWidget* handle : controls().handles) {
             if (handle->isVisible()) {
                 places.emplace(handle->objectName().toStdString(), handle->pos());
             }
@@ -73,8 +71,8 @@ protected:
         return places;
     }
 
-    void pressArrowSpinner(std::string_view spinner, const char* arrow, int times) {
-        auto* button = widget(spinner)->findChild<QToolButton*>(QString::fromLatin1(arrow));
+    static void pressArrowSpinner(QWidget* spinner, const char* arrow, int times) {
+        auto* button = spinner->findChild<QToolButton*>(QString::fromLatin1(arrow));
         for (int i = 0; i < times; ++i) {
             QTest::mouseClick(button, Qt::LeftButton);
         }
@@ -84,63 +82,63 @@ protected:
 };
 
 TEST_F(CaptionEditorTest, TypingShowsTheTextAtOnceAsPlainText) {
-    auto* box1 = window.control<QLineEdit>(control::caption1TextBox);
+    auto* box1 = window.controls().caption1TextBox;
     typeText(box1, QStringLiteral("<b>好</b>"));
-    EXPECT_EQ(caption(control::caption1)->text(), QStringLiteral("<b>好</b>"));
-    EXPECT_TRUE(caption(control::caption2)->text().isEmpty());
-    typeText(window.control<QLineEdit>(control::caption2TextBox), QStringLiteral("哈哈"));
-    EXPECT_EQ(caption(control::caption2)->text(), QStringLiteral("哈哈"));
-    EXPECT_EQ(caption(control::caption1)->text(), QStringLiteral("<b>好</b>"));
+    EXPECT_EQ(controls().caption1->text(), QStringLiteral("<b>好</b>"));
+    EXPECT_TRUE(controls().caption2->text().isEmpty());
+    typeText(window.controls().caption2TextBox, QStringLiteral("哈哈"));
+    EXPECT_EQ(controls().caption2->text(), QStringLiteral("哈哈"));
+    EXPECT_EQ(controls().caption1->text(), QStringLiteral("<b>好</b>"));
     box1->clear();
-    EXPECT_TRUE(caption(control::caption1)->text().isEmpty());
-    EXPECT_EQ(caption(control::caption1)->geometry(), QRect(472, 64, 28, 128));
+    EXPECT_TRUE(controls().caption1->text().isEmpty());
+    EXPECT_EQ(controls().caption1->geometry(), QRect(472, 64, 28, 128));
 }
 
 TEST_F(CaptionEditorTest, ColourPickersColourTheirOwnCaption) {
-    window.control<ColourPicker>(control::caption2ColourPicker)->choose(QColor(255, 0, 0));
-    EXPECT_EQ(caption(control::caption2)->textColour(), QColor(255, 0, 0));
-    EXPECT_EQ(caption(control::caption1)->textColour(), QColor(Qt::black));
+    window.controls().caption2ColourPicker->choose(QColor(255, 0, 0));
+    EXPECT_EQ(controls().caption2->textColour(), QColor(255, 0, 0));
+    EXPECT_EQ(controls().caption1->textColour(), QColor(Qt::black));
 }
 
 TEST_F(CaptionEditorTest, SpinnerStepsOnePointAndReturnsToTheFirstSize) {
-    TransparentLabel* caption1 = caption(control::caption1);
+    TransparentLabel* caption1 = controls().caption1;
     const int dpi = caption1->logicalDpiY();
     const int startPoints = captions::pointsFromHeight(-20, dpi);
-    pressArrowSpinner(control::caption1SizeSpinner, "up", 5);
+    pressArrowSpinner(controls().caption1SizeSpinner, "up", 5);
     EXPECT_EQ(captions::pointsFromHeight(caption1->fontHeight(), dpi), startPoints + 5);
     EXPECT_EQ(caption1->font().pixelSize(), -caption1->fontHeight());
-    pressArrowSpinner(control::caption1SizeSpinner, "down", 5);
+    pressArrowSpinner(controls().caption1SizeSpinner, "down", 5);
     EXPECT_EQ(captions::pointsFromHeight(caption1->fontHeight(), dpi), startPoints);
-    EXPECT_EQ(caption(control::caption2)->fontHeight(), -20) << "the other caption keeps its size";
+    EXPECT_EQ(controls().caption2->fontHeight(), -20) << "the other caption keeps its size";
 }
 
 TEST_F(CaptionEditorTest, SpinnerFloorsAtTheDefaultHeightAndClimbsBack) {
-    TransparentLabel* caption2 = caption(control::caption2);
-    pressArrowSpinner(control::caption2SizeSpinner, "down", 40);
+    TransparentLabel* caption2 = controls().caption2;
+    pressArrowSpinner(controls().caption2SizeSpinner, "down", 40);
     EXPECT_EQ(caption2->fontHeight(), 0);
-    pressArrowSpinner(control::caption2SizeSpinner, "up", 1);
+    pressArrowSpinner(controls().caption2SizeSpinner, "up", 1);
     EXPECT_EQ(captions::pointsFromHeight(caption2->fontHeight(), caption2->logicalDpiY()), 1);
 }
 
 TEST_F(CaptionEditorTest, BoldBoxSetsBothCaptionsAndKeepsTheirSizes) {
-    pressArrowSpinner(control::caption1SizeSpinner, "up", 2);
-    const int height1 = caption(control::caption1)->fontHeight();
-    click(control::boldCheckBox);
-    for (auto name : {control::caption1, control::caption2}) {
-        EXPECT_EQ(caption(name)->font().weight(), QFont::Bold);
+    pressArrowSpinner(controls().caption1SizeSpinner, "up", 2);
+    const int height1 = controls().caption1->fontHeight();
+    click(controls().boldCheckBox);
+    for (const TransparentLabel* caption : {controls().caption1, controls().caption2}) {
+        EXPECT_EQ(caption->font().weight(), QFont::Bold);
     }
-    EXPECT_EQ(caption(control::caption1)->fontHeight(), height1);
-    pressArrowSpinner(control::caption2SizeSpinner, "up", 1);
-    EXPECT_EQ(caption(control::caption2)->font().weight(), QFont::Bold) << "a size step keeps bold";
-    click(control::boldCheckBox);
-    for (auto name : {control::caption1, control::caption2}) {
-        EXPECT_EQ(caption(name)->font().weight(), QFont::Normal);
+    EXPECT_EQ(controls().caption1->fontHeight(), height1);
+    pressArrowSpinner(controls().caption2SizeSpinner, "up", 1);
+    EXPECT_EQ(controls().caption2->font().weight(), QFont::Bold) << "a size step keeps bold";
+    click(controls().boldCheckBox);
+    for (const TransparentLabel* caption : {controls().caption1, controls().caption2}) {
+        EXPECT_EQ(caption->font().weight(), QFont::Normal);
     }
 }
 
 TEST_F(CaptionEditorTest, Caption1WrapsAChinesePhraseOneCharacterPerLine) {
-    window.control<QLineEdit>(control::caption1TextBox)->setText(QStringLiteral("中国人"));
-    QImage image = window.grab(caption(control::caption1)->geometry()).toImage();
+    window.controls().caption1TextBox->setText(QStringLiteral("中国人"));
+    QImage image = window.grab(controls().caption1->geometry()).toImage();
     // Count the bands of rows that carry ink: one per character (each of
     // these characters is one connected shape from top to bottom).
     int bands = 0;
@@ -157,15 +155,15 @@ TEST_F(CaptionEditorTest, Caption1WrapsAChinesePhraseOneCharacterPerLine) {
 }
 
 TEST_F(CaptionEditorTest, MouseOverACaptionShowsNothingBeforeAnyPress) {
-    QTest::mouseMove(widget(control::caption2), QPoint(5, 5));
+    QTest::mouseMove(controls().caption2, QPoint(5, 5));
     EXPECT_TRUE(visibleHandles().empty());
-    EXPECT_TRUE(window.state().selectedCaption.isNone());
+    EXPECT_EQ(selection().selectedCaption(), nullptr);
 }
 
 TEST_F(CaptionEditorTest, PressingEachCaptionSelectsItAndLaysOutTheHandles) {
-    click(control::caption2);
-    EXPECT_EQ(window.state().selectedCaption, controlEntry(control::caption2).address());
-    EXPECT_TRUE(window.state().handlesShown);
+    click(controls().caption2);
+    EXPECT_EQ(selection().selectedCaption(), controls().caption2);
+    EXPECT_TRUE(selection().handlesShown());
     EXPECT_EQ(visibleHandles(), (std::map<std::string, QPoint>{{"左上", {224, 209}},
                                                                {"左中", {224, 225}},
                                                                {"左下", {224, 241}},
@@ -174,10 +172,10 @@ TEST_F(CaptionEditorTest, PressingEachCaptionSelectsItAndLaysOutTheHandles) {
                                                                {"右上", {432, 209}},
                                                                {"右中", {432, 225}},
                                                                {"右下", {432, 241}}}));
-    EXPECT_EQ(widget(control::caption2)->geometry(), QRect(232, 217, 200, 24));
+    EXPECT_EQ(controls().caption2->geometry(), QRect(232, 217, 200, 24));
 
-    click(control::caption1);
-    EXPECT_EQ(window.state().selectedCaption, controlEntry(control::caption1).address());
+    click(controls().caption1);
+    EXPECT_EQ(selection().selectedCaption(), controls().caption1);
     EXPECT_EQ(visibleHandles(), (std::map<std::string, QPoint>{{"左上", {464, 56}},
                                                                {"左中", {464, 124}},
                                                                {"左下", {464, 192}},
@@ -187,14 +185,14 @@ TEST_F(CaptionEditorTest, PressingEachCaptionSelectsItAndLaysOutTheHandles) {
                                                                {"右中", {500, 124}},
                                                                {"右下", {500, 192}}}));
     const QObjectList& stack = window.children();
-    EXPECT_GT(stack.indexOf(widget(control::caption1)), stack.indexOf(widget(control::caption2)))
+    EXPECT_GT(stack.indexOf(controls().caption1), stack.indexOf(controls().caption2))
         << "the pressed caption is raised";
     EXPECT_TRUE(window.hasFocus()) << "arrow keys work at once";
 }
 
 TEST_F(CaptionEditorTest, DraggingACaptionMovesItByTheDragAndHandlesFollowOnRelease) {
-    drag(widget(control::caption1), {480, 100}, {430, 130});
-    EXPECT_EQ(widget(control::caption1)->geometry(), QRect(422, 94, 28, 128));
+    drag(controls().caption1, {480, 100}, {430, 130});
+    EXPECT_EQ(controls().caption1->geometry(), QRect(422, 94, 28, 128));
     EXPECT_EQ(visibleHandles().at("左上"), QPoint(414, 86));
     EXPECT_EQ(visibleHandles().at("右下"), QPoint(450, 222));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the loop ends on release";
@@ -211,12 +209,12 @@ class HandleDragTest : public CaptionEditorTest,
                        public ::testing::WithParamInterface<HandleDragCase> {};
 
 TEST_P(HandleDragTest, EachHandleResizesFromItsOwnSides) {
-    click(control::caption2);
+    click(controls().caption2);
     QWidget* handle = window.findChild<QWidget*>(QString::fromUtf8(GetParam().handle));
     const QPoint from = handle->geometry().center();
     drag(handle, from, from + GetParam().delta);
-    EXPECT_EQ(widget(control::caption2)->geometry(), GetParam().expected);
-    EXPECT_EQ(window.state().selectedCaption, controlEntry(control::caption2).address());
+    EXPECT_EQ(controls().caption2->geometry(), GetParam().expected);
+    EXPECT_EQ(selection().selectedCaption(), controls().caption2);
     EXPECT_EQ(visibleHandles().at("右下"),
               GetParam().expected.topLeft() +
                   QPoint(GetParam().expected.width(), GetParam().expected.height()));
@@ -244,9 +242,9 @@ struct ArrowCase {
 class ArrowKeyTest : public CaptionEditorTest, public ::testing::WithParamInterface<ArrowCase> {};
 
 TEST_P(ArrowKeyTest, ArrowsNudgeTheSelectedCaption) {
-    click(control::caption2);
+    click(controls().caption2);
     QTest::keyClick(&window, GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(widget(control::caption2)->geometry(), GetParam().expected);
+    EXPECT_EQ(controls().caption2->geometry(), GetParam().expected);
     const QRect& r = GetParam().expected;
     EXPECT_EQ(visibleHandles().at("右下"), QPoint(r.x() + r.width(), r.y() + r.height()));
 }
@@ -293,17 +291,17 @@ protected:
 };
 
 TEST_P(ControlKeyTest, KeysOfAFocusedControlLeaveTheSelectedCaption) {
-    click(control::caption2);
+    click(controls().caption2);
     const auto handles = visibleHandles();
     ASSERT_NO_FATAL_FAILURE(focusControl());
     QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(widget(control::caption2)->geometry(), QRect(232, 217, 200, 24));
+    EXPECT_EQ(controls().caption2->geometry(), QRect(232, 217, 200, 24));
     EXPECT_EQ(visibleHandles(), handles);
 
-    click(control::caption2);
+    click(controls().caption2);
     ASSERT_EQ(QApplication::focusWidget(), &window) << "pressing a caption focuses the window";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    EXPECT_EQ(widget(control::caption2)->geometry(), QRect(233, 217, 200, 24));
+    EXPECT_EQ(controls().caption2->geometry(), QRect(233, 217, 200, 24));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,46 +318,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST_F(CaptionEditorTest, ClickOnThePictureHidesHandlesAndArrowsThenDoNothing) {
-    click(control::caption2);
-    click(control::pictureBox);
+    click(controls().caption2);
+    click(controls().pictureBox);
     EXPECT_TRUE(visibleHandles().empty());
     window.setFocus();
     QTest::keyClick(&window, Qt::Key_Right);
-    EXPECT_EQ(widget(control::caption2)->geometry(), QRect(232, 217, 200, 24));
-    QTest::mouseMove(widget(control::caption2), QPoint(4, 4));
+    EXPECT_EQ(controls().caption2->geometry(), QRect(232, 217, 200, 24));
+    QTest::mouseMove(controls().caption2, QPoint(4, 4));
     EXPECT_TRUE(visibleHandles().empty()) << "mouse over does not bring them back";
-    click(control::caption1);
+    click(controls().caption1);
     EXPECT_EQ(visibleHandles().size(), 8U);
 }
 
 TEST_F(CaptionEditorTest, ClicksOnOtherControlsKeepTheHandles) {
-    click(control::caption2);
-    for (auto name : {control::loadButton, control::caption1TextBox, control::catalogueList}) {
-        click(name);
-        EXPECT_EQ(visibleHandles().size(), 8U) << name;
+    click(controls().caption2);
+    for (QWidget* other : std::initializer_list<QWidget*>{
+             controls().loadButton, controls().caption1TextBox, controls().catalogueList}) {
+        click(other);
+        EXPECT_EQ(visibleHandles().size(), 8U) << other->objectName().toStdString();
     }
 }
 
 TEST_F(CaptionEditorTest, ShrinkingBelowTenPixelsDropsTheSideHandles) {
-    click(control::caption2);
+    click(controls().caption2);
     for (int i = 0; i < 15; ++i) {
         QTest::keyClick(&window, Qt::Key_Up, Qt::ShiftModifier);
     }
-    EXPECT_EQ(widget(control::caption2)->height(), 9);
+    EXPECT_EQ(controls().caption2->height(), 9);
     EXPECT_EQ(visibleHandles().count("左中"), 0U);
     EXPECT_EQ(visibleHandles().count("右中"), 0U);
     EXPECT_EQ(visibleHandles().size(), 6U);
 }
 
 TEST_F(CaptionEditorTest, HostileTextAndSizesKeepTheWindowWorking) {
-    auto* box = window.control<QLineEdit>(control::caption1TextBox);
+    auto* box = window.controls().caption1TextBox;
     box->setText(QString(100'000, QChar(0x4E2D)));
     box->setText(QStringLiteral("a\tb\nc\x01\u200F😀👨‍👩‍👧") +
                  QString(50'000, QLatin1Char('x')));
-    pressArrowSpinner(control::caption1SizeSpinner, "up", 400);
+    pressArrowSpinner(controls().caption1SizeSpinner, "up", 400);
     EXPECT_FALSE(window.grab().isNull());
-    pressArrowSpinner(control::caption1SizeSpinner, "down", 600);
-    EXPECT_EQ(caption(control::caption1)->fontHeight(), 0);
+    pressArrowSpinner(controls().caption1SizeSpinner, "down", 600);
+    EXPECT_EQ(controls().caption1->fontHeight(), 0);
     EXPECT_FALSE(window.grab().isNull());
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue_browser.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,14 +17,15 @@
 
 #include "catalogue_data.h"
 #include "catalogue_rows.h"
+#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
-#include "moxilo/app/main_window.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
+#include "widgets/transparent_label.h"
 
 namespace moxilo::app {
 namespace {
@@ -32,23 +34,24 @@ class CatalogueBrowserTest : public ::testing::Test {
 protected:
     explicit CatalogueBrowserTest(int port = -1) {
         const int sitePort = port < 0 ? site.port() : port;
-        new CatalogueBrowser(
+        browser = new CatalogueBrowser(
             window, catalogue::Site("http://127.0.0.1:" + std::to_string(sitePort)), tasks);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    void press(std::string_view button) {
-        QTest::mouseClick(window.control<QPushButton>(button), Qt::LeftButton);
-    }
+    const MainWindowControls& controls() const { return window.controls(); }
+
+    static void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     // Waits until every load has finished and its outcome is shown: none running,
     // what they handed over delivered, progress full, timer stopped.
     void waitForLoad() {
         ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
         QCoreApplication::sendPostedEvents();  // a load hands its outcome over before it ends
-        ASSERT_TRUE(gui_test::waitUntil(
-            [this] { return progress()->position() == 10 && timer()->period() == 0; }));
+        ASSERT_TRUE(gui_test::waitUntil([this] {
+            return progress()->position() == ProgressMeter::kFullPosition && timer()->period() == 0;
+        }));
     }
 
     QStringList titles() const {
@@ -70,57 +73,59 @@ protected:
         return expected;
     }
 
-    bool enabled(std::string_view button) const {
-        return window.control<QWidget>(button)->isEnabled();
-    }
-    CatalogueList* list() const { return window.control<CatalogueList>(control::catalogueList); }
-    ProgressMeter* progress() const { return window.control<ProgressMeter>(control::progressBar); }
-    PeriodTimer* timer() const { return window.control<PeriodTimer>(control::progressTimer); }
+    CatalogueList* list() const { return window.controls().catalogueList; }
+    ProgressMeter* progress() const { return window.controls().progressBar; }
+    PeriodTimer* timer() const { return window.controls().progressTimer; }
 
     demo_site::RunningSite site;
     BackgroundTasks tasks;  // before the window: outlives what the window wires
     MainWindow window;
+    CatalogueBrowser* browser = nullptr;  // a child of the window
 };
 
 TEST_F(CatalogueBrowserTest, PagingFollowsThePagingRule) {
     struct Step {
-        std::string_view button;
+        QPushButton* button;
         int page;
         bool nextEnabled;
         bool previousEnabled;
     };
     const Step steps[] = {
-        {control::loadButton, 1, true, false},         {control::nextPageButton, 2, true, true},
-        {control::nextPageButton, 3, true, true},      {control::previousPageButton, 2, true, true},
-        {control::previousPageButton, 1, true, false}, {control::loadButton, 1, true, false},
+        {controls().loadButton, 1, true, false},
+        {controls().nextPageButton, 2, true, true},
+        {controls().nextPageButton, 3, true, true},
+        {controls().previousPageButton, 2, true, true},
+        {controls().previousPageButton, 1, true, false},
+        {controls().loadButton, 1, true, false},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.button) + " to page " + std::to_string(step.page));
+        SCOPED_TRACE(step.button->objectName().toStdString() + " to page " +
+                     std::to_string(step.page));
         press(step.button);
-        EXPECT_EQ(window.state().pageNumber, step.page);
+        EXPECT_EQ(browser->pageNumber(), step.page);
         waitForLoad();
         EXPECT_EQ(titles(), demoTitles(step.page));
-        EXPECT_EQ(enabled(control::nextPageButton), step.nextEnabled);
-        EXPECT_EQ(enabled(control::previousPageButton), step.previousEnabled);
+        EXPECT_EQ(controls().nextPageButton->isEnabled(), step.nextEnabled);
+        EXPECT_EQ(controls().previousPageButton->isEnabled(), step.previousEnabled);
     }
 }
 
 TEST_F(CatalogueBrowserTest, PreviousToPageOneDisablesItselfAtOnce) {
-    press(control::loadButton);
+    press(controls().loadButton);
     waitForLoad();
-    press(control::nextPageButton);
+    press(controls().nextPageButton);
     waitForLoad();
-    press(control::previousPageButton);
-    EXPECT_FALSE(enabled(control::previousPageButton)) << "before the load ends";
+    press(controls().previousPageButton);
+    EXPECT_FALSE(controls().previousPageButton->isEnabled()) << "before the load ends";
     waitForLoad();
-    EXPECT_TRUE(enabled(control::nextPageButton));
+    EXPECT_TRUE(controls().nextPageButton->isEnabled());
 }
 
 TEST_F(CatalogueBrowserTest, PagesPastTheEndLoadAsAnEmptyList) {
-    press(control::loadButton);
+    press(controls().loadButton);
     waitForLoad();
     for (int page = 2; page <= demo_site::kDemoPageCount + 1; ++page) {
-        press(control::nextPageButton);
+        press(controls().nextPageButton);
         waitForLoad();
     }
     EXPECT_TRUE(titles().isEmpty());
@@ -129,7 +134,7 @@ TEST_F(CatalogueBrowserTest, PagesPastTheEndLoadAsAnEmptyList) {
 
 TEST_F(CatalogueBrowserTest, ProgressStartsAtZeroAndTicksWhileLoading) {
     progress()->setPosition(7);
-    press(control::loadButton);
+    press(controls().loadButton);
     EXPECT_EQ(progress()->position(), 0);
     EXPECT_EQ(timer()->period(), 1000);
     waitForLoad();
@@ -137,26 +142,26 @@ TEST_F(CatalogueBrowserTest, ProgressStartsAtZeroAndTicksWhileLoading) {
 }
 
 TEST_F(CatalogueBrowserTest, CaptionsAreRaisedAboveThePictureAfterALoad) {
-    window.control<QWidget>(control::pictureFrame)->raise();
-    press(control::loadButton);
+    window.controls().pictureFrame->raise();
+    press(controls().loadButton);
     waitForLoad();
     const QObjectList& stack = window.children();
-    const auto frame = stack.indexOf(window.control<QWidget>(control::pictureFrame));
-    const auto caption1 = stack.indexOf(window.control<QWidget>(control::caption1));
-    const auto caption2 = stack.indexOf(window.control<QWidget>(control::caption2));
+    const auto frame = stack.indexOf(window.controls().pictureFrame);
+    const auto caption1 = stack.indexOf(window.controls().caption1);
+    const auto caption2 = stack.indexOf(window.controls().caption2);
     EXPECT_GT(caption1, frame);
     EXPECT_GT(caption2, caption1);
 }
 
 TEST_F(CatalogueBrowserTest, RapidPressesLeaveTheLatestPageAndNoMixture) {
-    press(control::loadButton);
+    press(controls().loadButton);
     waitForLoad();
     // Loads of pages 2 and 3 overlap 48 loads of page 3: any mixture would
     // show rows of page 2 or rows twice.
     for (int i = 0; i < 50; ++i) {
-        press(i < 2 ? control::nextPageButton : control::loadButton);
+        press(i < 2 ? controls().nextPageButton : controls().loadButton);
     }
-    const int latest = window.state().pageNumber;
+    const int latest = browser->pageNumber();
     EXPECT_EQ(latest, 3);
     waitForLoad();
     EXPECT_TRUE(tasks.stopAndWait(std::chrono::seconds(10)));
@@ -176,14 +181,14 @@ protected:
 
 TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextPress) {
     list()->catalogue().appendRows({{"1", "old"}});
-    press(control::loadButton);
+    press(controls().loadButton);
     waitForLoad();
     EXPECT_TRUE(titles().isEmpty());
     EXPECT_TRUE(progress()->isTextVisible());
     EXPECT_TRUE(progress()->format().startsWith(QStringLiteral("读取失败：7")));
-    EXPECT_TRUE(enabled(control::nextPageButton)) << "steps after the fetch run as usual";
+    EXPECT_TRUE(controls().nextPageButton->isEnabled()) << "steps after the fetch run as usual";
 
-    press(control::loadButton);
+    press(controls().loadButton);
     EXPECT_FALSE(progress()->isTextVisible()) << "the next press resets the bar at once";
     waitForLoad();
     EXPECT_TRUE(progress()->isTextVisible());
@@ -249,34 +254,35 @@ protected:
 // the page number is 2, so the previous-page button is enabled although the press
 // after it owns the list.
 TEST_F(HeldSiteTest, AnOvertakenLoadStillAppliesThePagingRule) {
-    press(control::loadButton);
+    press(controls().loadButton);
     release(0);
     waitForLoad();
-    ASSERT_TRUE(enabled(control::nextPageButton));
+    ASSERT_TRUE(controls().nextPageButton->isEnabled());
 
-    press(control::nextPageButton);  // load A, page 2
+    press(controls().nextPageButton);  // load A, page 2
     waitForRequests(2);
-    press(control::loadButton);  // load B, page 2
+    press(controls().loadButton);  // load B, page 2
     waitForRequests(3);
     release(1);  // A ends
-    EXPECT_TRUE(gui_test::waitUntil([this] { return progress()->position() == 10; }))
-        << "the overtaken load filled the bar when it ended";
-    press(control::nextPageButton);  // load C, page 3
+    EXPECT_TRUE(gui_test::waitUntil([this] {
+        return progress()->position() == ProgressMeter::kFullPosition;
+    })) << "the overtaken load filled the bar when it ended";
+    press(controls().nextPageButton);  // load C, page 3
     waitForRequests(4);
     releaseAll();  // B and C end
     waitForLoad();
 
-    EXPECT_EQ(window.state().pageNumber, 3);
-    EXPECT_TRUE(enabled(control::previousPageButton)) << "the user can go back from page 3";
+    EXPECT_EQ(browser->pageNumber(), 3);
+    EXPECT_TRUE(controls().previousPageButton->isEnabled()) << "the user can go back from page 3";
     EXPECT_EQ(titles(), QStringList{titleOf(3)});
 }
 
 // The press stops the load it overtakes, so a load that hangs ends with it, and the
 // press's own rows show as soon as they arrive.
 TEST_F(HeldSiteTest, APressStopsTheLoadItOvertakes) {
-    press(control::loadButton);  // never released until the test ends
+    press(controls().loadButton);  // never released until the test ends
     waitForRequests(1);
-    press(control::loadButton);
+    press(controls().loadButton);
     waitForRequests(2);
     release(1);
     EXPECT_TRUE(gui_test::waitUntil([this] { return titles() == QStringList{titleOf(1)}; }));
@@ -311,7 +317,7 @@ protected:
 };
 
 TEST_F(CutShortSiteTest, APageCutShortShowsTheRowsThatArrivedAndTheFailure) {
-    press(control::loadButton);
+    press(controls().loadButton);
     waitForLoad();
     EXPECT_EQ(titles(), (QStringList{"t1", "t2", "t3"}));
     EXPECT_TRUE(progress()->isTextVisible());

@@ -12,8 +12,8 @@
 
 #include "catalogue_data.h"
 #include "face_picture.h"
+#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
-#include "moxilo/app/main_window.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "running_site.h"
@@ -48,8 +48,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    CatalogueList* list() const { return window.control<CatalogueList>(control::catalogueList); }
-    PictureBox* box() const { return window.control<PictureBox>(control::pictureBox); }
+    CatalogueList* list() const { return window.controls().catalogueList; }
+    PictureBox* box() const { return window.controls().pictureBox; }
 
     void clickRow(int row) {
         list()->scrollTo(list()->model()->index(row, 1));
@@ -72,7 +72,7 @@ TEST_F(FacePreviewerTest, ClickingARowShowsItsFaceBelowTheCaptions) {
     clickRow(2);
     ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
     EXPECT_EQ(shown(), demoPicture(idOf(2).toStdString()));
-    EXPECT_EQ(window.control<QWidget>(control::pictureFrame)->children().indexOf(box()), 0)
+    EXPECT_EQ(window.controls().pictureFrame->children().indexOf(box()), 0)
         << "sent to the bottom of its siblings";
 }
 
@@ -151,7 +151,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    CatalogueList* list() const { return window.control<CatalogueList>(control::catalogueList); }
+    CatalogueList* list() const { return window.controls().catalogueList; }
 
     void clickRow(int row) {
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
@@ -172,7 +172,7 @@ TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFac
     const std::string jpeg = jpegFace("102");
     ASSERT_TRUE(expected.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()),
                                       static_cast<int>(jpeg.size())));
-    auto* box = window.control<PictureBox>(control::pictureBox);
+    auto* box = window.controls().pictureBox;
     EXPECT_TRUE(gui_test::waitUntil([&] { return box->picture() == expected; }))
         << "the second row's face";
     EXPECT_TRUE(

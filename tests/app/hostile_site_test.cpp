@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
@@ -365,14 +365,11 @@ protected:
                    : server.url("");
     }
 
-    template <typename T>
-    T* control(std::string_view name) const {
-        return program->window()->control<T>(name);
-    }
+    const MainWindowControls& controls() const { return program->window()->controls(); }
 
     bool loadFinished() const {
-        return control<ProgressMeter>(control::progressBar)->position() == 10 &&
-               control<PeriodTimer>(control::progressTimer)->period() == 0;
+        return controls().progressBar->position() == ProgressMeter::kFullPosition &&
+               controls().progressTimer->period() == 0;
     }
 
     HttpTestServer server;
@@ -392,8 +389,8 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
     program.emplace(catalogue::Site(root()));
     program->showCentred();
     ticker.start();
-    auto* list = control<CatalogueList>(control::catalogueList);
-    auto* box = control<PictureBox>(control::pictureBox);
+    auto* list = controls().catalogueList;
+    auto* box = controls().pictureBox;
 
     if (hostile.action == Action::Preview) {
         QImage previous(8, 8, QImage::Format_RGB32);
@@ -412,11 +409,11 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(2, 1)).center());
     } else {
-        QTest::mouseClick(control<QPushButton>(control::loadButton), Qt::LeftButton);
+        QTest::mouseClick(controls().loadButton, Qt::LeftButton);
     }
     if (hostile.action == Action::LoadOvertakingAHang) {
         ASSERT_TRUE(gui_test::waitUntil([&] { return !server.requests().empty(); }));
-        QTest::mouseClick(control<QPushButton>(control::loadButton), Qt::LeftButton);
+        QTest::mouseClick(controls().loadButton, Qt::LeftButton);
     }
     // The press's own rows show as soon as they arrive, whatever hangs before them.
     const auto loadBound = hostile.action == Action::LoadOvertakingAHang ? 5s : 60s;
@@ -425,22 +422,19 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
         case Outcome::FailureShown:
             ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
             EXPECT_EQ(list->model()->rowCount(), 0);
-            EXPECT_TRUE(control<ProgressMeter>(control::progressBar)->isTextVisible());
-            EXPECT_TRUE(control<ProgressMeter>(control::progressBar)
-                            ->format()
-                            .contains(QStringLiteral("读取失败")));
+            EXPECT_TRUE(controls().progressBar->isTextVisible());
+            EXPECT_TRUE(controls().progressBar->format().contains(QStringLiteral("读取失败")));
             break;
         case Outcome::EmptyList:
             ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
             EXPECT_EQ(list->model()->rowCount(), 0);
-            EXPECT_FALSE(control<ProgressMeter>(control::progressBar)->isTextVisible());
+            EXPECT_FALSE(controls().progressBar->isTextVisible());
             break;
         case Outcome::FailureAfterRows:
             ASSERT_TRUE(gui_test::waitUntil([&] { return loadFinished(); }, 60s));
             EXPECT_EQ(list->model()->rowCount(), hostile.rows);
-            EXPECT_TRUE(control<ProgressMeter>(control::progressBar)
-                            ->format()
-                            .startsWith(QStringLiteral("读取失败：713")));
+            EXPECT_TRUE(
+                controls().progressBar->format().startsWith(QStringLiteral("读取失败：713")));
             break;
         case Outcome::Rows:
             // An overtaken load that ends fills the bar too: wait for the rows as well.

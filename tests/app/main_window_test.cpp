@@ -1,4 +1,4 @@
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,12 +11,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+#include <optional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "moxilo/gui_test/wait.h"
 
 #include <vector>
 
+#include "caption_selection.h"
+#include "catalogue_browser.h"
+#include "moxilo/app/background_tasks.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
@@ -75,6 +82,11 @@ QString shownText(QObject* object) {
     return {};
 }
 
+// The control of the live window that carries the table's name.
+QObject* named(const MainWindow& window, std::string_view name) {
+    return window.findChild<QObject*>(qstring(name));
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
@@ -86,6 +98,8 @@ protected:
     static qsizetype stackIndex(QWidget* widget) {
         return widget->parentWidget()->children().indexOf(widget);
     }
+
+    const MainWindowControls& controls() const { return window.controls(); }
 
     MainWindow window;
 };
@@ -103,7 +117,7 @@ TEST_F(MainWindowTest, EveryControlOfTheTableIsLiveWithItsSettings) {
     ASSERT_EQ(controlTable().size(), 27U);
     for (const ControlEntry& entry : controlTable()) {
         SCOPED_TRACE(qstring(entry.name).toStdString());
-        QObject* object = window.control(entry.name);
+        QObject* object = named(window, entry.name);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->objectName(), qstring(entry.name));
         EXPECT_TRUE(hasKind(object, entry.kind));
@@ -113,30 +127,68 @@ TEST_F(MainWindowTest, EveryControlOfTheTableIsLiveWithItsSettings) {
             continue;
         }
         ASSERT_NE(widget, nullptr);
-        const QWidget* parent = entry.parent.empty() ? static_cast<QWidget*>(&window)
-                                                     : window.control<QWidget>(entry.parent);
+        const QWidget* parent = entry.parent.empty()
+                                    ? static_cast<QWidget*>(&window)
+                                    : qobject_cast<QWidget*>(named(window, entry.parent));
         EXPECT_EQ(widget->parentWidget(), parent);
         EXPECT_EQ(widget->geometry(), QRect(entry.geometry.left, entry.geometry.top,
                                             entry.geometry.width, entry.geometry.height));
         EXPECT_EQ(shownText(object), qstring(entry.text));
         EXPECT_EQ(widget->isVisible(), entry.visible);
         EXPECT_EQ(widget->isEnabled(), entry.enabled);
-        EXPECT_EQ(window.widgetAt(entry.address()), widget);
+    }
+}
+
+// Each typed member holds the control that the table names for its role.
+TEST_F(MainWindowTest, TypedControlsAreTheTableControlsOfTheirRoles) {
+    const std::pair<std::string_view, const QObject*> roles[] = {
+        {control::boldCheckBox, controls().boldCheckBox},
+        {control::aboutButton, controls().aboutButton},
+        {control::caption2SizeSpinner, controls().caption2SizeSpinner},
+        {control::caption1SizeSpinner, controls().caption1SizeSpinner},
+        {control::copyButton, controls().copyButton},
+        {control::progressTimer, controls().progressTimer},
+        {control::caption2, controls().caption2},
+        {control::caption1, controls().caption1},
+        {control::caption2ColourPicker, controls().caption2ColourPicker},
+        {control::caption2TextBox, controls().caption2TextBox},
+        {control::caption1TextBox, controls().caption1TextBox},
+        {control::previousPageButton, controls().previousPageButton},
+        {control::nextPageButton, controls().nextPageButton},
+        {control::pictureFrame, controls().pictureFrame},
+        {control::pictureBox, controls().pictureBox},
+        {control::caption1ColourPicker, controls().caption1ColourPicker},
+        {control::catalogueList, controls().catalogueList},
+        {control::loadButton, controls().loadButton},
+        {control::progressBar, controls().progressBar},
+    };
+    for (const auto& [name, member] : roles) {
+        SCOPED_TRACE(qstring(name).toStdString());
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member, named(window, name));
+    }
+    // The handles' ids rise from 左上 in the order of the typed array.
+    const std::uint32_t topLeftId = controlEntry(captions::kHandles[0].objectName).id;
+    for (std::size_t offset = 0; offset < captions::kHandleCount; ++offset) {
+        const std::string_view name = captions::kHandles[offset].objectName;
+        SCOPED_TRACE(qstring(name).toStdString());
+        EXPECT_EQ(controls().handles[offset], named(window, name));
+        EXPECT_EQ(controlEntry(name).id, topLeftId + offset);
     }
 }
 
 TEST_F(MainWindowTest, InitialSettingsMatchTheTemplate) {
-    EXPECT_FALSE(window.control<QWidget>(control::previousPageButton)->isEnabled());
-    EXPECT_FALSE(window.control<QWidget>(control::nextPageButton)->isEnabled());
-    EXPECT_FALSE(window.control<QCheckBox>(control::boldCheckBox)->isChecked());
-    EXPECT_EQ(window.control<PeriodTimer>(control::progressTimer)->period(), 0);
+    EXPECT_FALSE(window.controls().previousPageButton->isEnabled());
+    EXPECT_FALSE(window.controls().nextPageButton->isEnabled());
+    EXPECT_FALSE(window.controls().boldCheckBox->isChecked());
+    EXPECT_EQ(window.controls().progressTimer->period(), 0);
 
-    auto* progress = window.control<ProgressMeter>(control::progressBar);
+    auto* progress = window.controls().progressBar;
     EXPECT_EQ(progress->minimum(), 0);
     EXPECT_EQ(progress->maximum(), 10);
     EXPECT_EQ(progress->position(), 0);
 
-    auto* list = window.control<CatalogueList>(control::catalogueList);
+    auto* list = window.controls().catalogueList;
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(list->model()->columnCount(), 2);
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("网址"));
@@ -149,8 +201,7 @@ TEST_F(MainWindowTest, InitialSettingsMatchTheTemplate) {
     EXPECT_EQ(list->selectedRow(), -1);
     EXPECT_FALSE(list->horizontalHeader()->isHidden());
 
-    for (auto name : {control::caption1, control::caption2}) {
-        auto* caption = window.control<TransparentLabel>(name);
+    for (const TransparentLabel* caption : {controls().caption1, controls().caption2}) {
         EXPECT_TRUE(caption->text().isEmpty());
         EXPECT_EQ(caption->textColour(), QColor(Qt::black));
         EXPECT_EQ(caption->font().pixelSize(), 20);
@@ -159,11 +210,11 @@ TEST_F(MainWindowTest, InitialSettingsMatchTheTemplate) {
         EXPECT_TRUE(caption->wordWrap());
         EXPECT_FALSE(caption->autoFillBackground());
     }
-    for (auto name : {control::caption1ColourPicker, control::caption2ColourPicker}) {
-        EXPECT_EQ(window.control<ColourPicker>(name)->colour(), QColor(Qt::black));
+    for (const ColourPicker* picker :
+         {controls().caption1ColourPicker, controls().caption2ColourPicker}) {
+        EXPECT_EQ(picker->colour(), QColor(Qt::black));
     }
-    for (int offset = 0; offset < control::kHandleCount; ++offset) {
-        auto* handle = qobject_cast<TransparentLabel*>(window.handle(offset));
+    for (const TransparentLabel* handle : controls().handles) {
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(handle->textColour(), QColor(0, 0, 255));
         EXPECT_FALSE(handle->wordWrap());
@@ -182,71 +233,74 @@ TEST_F(MainWindowTest, HandlesRiseFromTopLeftWithTheirPointers) {
         {QStringLiteral("右中"), Qt::SizeHorCursor},
         {QStringLiteral("右下"), Qt::SizeFDiagCursor},
     };
-    for (int offset = 0; offset < control::kHandleCount; ++offset) {
-        QWidget* handle = window.handle(offset);
+    for (std::size_t offset = 0; offset < captions::kHandleCount; ++offset) {
+        const QWidget* handle = controls().handles[offset];
         ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(handle->objectName(), expected[static_cast<std::size_t>(offset)].first);
-        EXPECT_EQ(handle->cursor().shape(), expected[static_cast<std::size_t>(offset)].second);
+        EXPECT_EQ(handle->objectName(), expected[offset].first);
+        EXPECT_EQ(handle->cursor().shape(), expected[offset].second);
     }
 }
 
 TEST_F(MainWindowTest, CaptionsLieAbovePictureFrameAndCaption2AboveCaption1) {
-    const auto caption1 = stackIndex(window.control<QWidget>(control::caption1));
-    const auto caption2 = stackIndex(window.control<QWidget>(control::caption2));
-    const auto frame = stackIndex(window.control<QWidget>(control::pictureFrame));
+    const auto caption1 = stackIndex(window.controls().caption1);
+    const auto caption2 = stackIndex(window.controls().caption2);
+    const auto frame = stackIndex(window.controls().pictureFrame);
     EXPECT_GT(caption1, frame);
     EXPECT_GT(caption2, caption1);
 }
 
-TEST_F(MainWindowTest, PressingCaption2ReachesCaption1HandlerWithCaption2AsSource) {
-    std::vector<ControlAddress> sources;
-    window.router().setHandler(controlEntry(control::caption1).address(),
-                               ControlEvent::LeftButtonPressed,
-                               [&] { sources.push_back(window.router().eventSource()); });
-    QTest::mouseClick(window.control<QWidget>(control::caption2), Qt::LeftButton);
-    QTest::mouseClick(window.control<QWidget>(control::caption1), Qt::LeftButton);
-    EXPECT_EQ(sources, (std::vector<ControlAddress>{controlEntry(control::caption2).address(),
-                                                    controlEntry(control::caption1).address()}));
+TEST_F(MainWindowTest, PressingEitherCaptionReportsThatCaptionWhereItWasPressed) {
+    std::vector<std::pair<TransparentLabel*, QPoint>> presses;
+    QObject::connect(
+        &window, &MainWindow::captionPressed,
+        [&](TransparentLabel* caption, QPoint at) { presses.emplace_back(caption, at); });
+    QTest::mouseClick(controls().caption2, Qt::LeftButton, {}, QPoint(3, 4));
+    QTest::mouseClick(controls().caption1, Qt::LeftButton, {}, QPoint(5, 6));
+    EXPECT_EQ(presses, (std::vector<std::pair<TransparentLabel*, QPoint>>{
+                           {controls().caption2, controls().caption2->mapToGlobal(QPoint(3, 4))},
+                           {controls().caption1, controls().caption1->mapToGlobal(QPoint(5, 6))}}));
 }
 
-TEST_F(MainWindowTest, PressingEachHandleReachesTopLeftHandlerWithItselfAsSource) {
-    std::vector<ControlAddress> sources;
-    window.router().setHandler(controlEntry(control::topLeftHandle).address(),
-                               ControlEvent::LeftButtonPressed,
-                               [&] { sources.push_back(window.router().eventSource()); });
-    std::vector<ControlAddress> expected;
-    for (int offset = 0; offset < control::kHandleCount; ++offset) {
-        QWidget* handle = window.handle(offset);
+TEST_F(MainWindowTest, PressingEachHandleReportsThatHandle) {
+    std::vector<captions::HandleId> sources;
+    QObject::connect(&window, &MainWindow::handlePressed,
+                     [&](captions::HandleId handle, QPoint) { sources.push_back(handle); });
+    std::vector<captions::HandleId> expected;
+    for (const captions::HandleTraits& traits : captions::kHandles) {
+        TransparentLabel* handle = controls().handle(traits.id);
         handle->show();
         handle->raise();
         QTest::mouseClick(handle, Qt::LeftButton);
-        expected.push_back(window.addressOf(handle));
+        expected.push_back(traits.id);
     }
     EXPECT_EQ(sources, expected);
 }
 
-TEST_F(MainWindowTest, MouseOverCaption2ReachesCaption1MoveHandler) {
-    std::vector<ControlAddress> sources;
-    window.router().setHandler(controlEntry(control::caption1).address(), ControlEvent::MouseMoved,
-                               [&] { sources.push_back(window.router().eventSource()); });
-    QTest::mouseMove(window.control<QWidget>(control::caption2), QPoint(5, 5));
-    ASSERT_FALSE(sources.empty());
-    EXPECT_EQ(sources.back(), controlEntry(control::caption2).address());
+TEST_F(MainWindowTest, MouseOverEitherCaptionReportsThatCaption) {
+    for (TransparentLabel* caption : {controls().caption2, controls().caption1}) {
+        std::optional<TransparentLabel*> hovered;
+        const auto connection =
+            QObject::connect(&window, &MainWindow::captionHovered,
+                             [&](TransparentLabel* source) { hovered = source; });
+        QTest::mouseMove(caption, QPoint(5, 5));
+        QObject::disconnect(connection);
+        EXPECT_EQ(hovered, caption);
+    }
 }
 
 TEST_F(MainWindowTest, PressOnWindowFrameOrPictureIsABackgroundPress) {
     int presses = 0;
     QObject::connect(&window, &MainWindow::backgroundPressed, [&] { ++presses; });
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(300, 300));
-    QTest::mouseClick(window.control<QWidget>(control::pictureBox), Qt::LeftButton);
+    QTest::mouseClick(window.controls().pictureBox, Qt::LeftButton);
     EXPECT_EQ(presses, 2);
-    QTest::mouseClick(window.control<QWidget>(control::loadButton), Qt::LeftButton);
-    QTest::mouseClick(window.control<QWidget>(control::caption1TextBox), Qt::LeftButton);
+    QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
+    QTest::mouseClick(window.controls().caption1TextBox, Qt::LeftButton);
     EXPECT_EQ(presses, 2) << "presses on other controls are theirs";
 }
 
 TEST_F(MainWindowTest, AboutCanBeShownRepeatedlyAndChangesNothingElse) {
-    auto* about = window.control<QPushButton>(control::aboutButton);
+    auto* about = window.controls().aboutButton;
     for (int round = 0; round < 2; ++round) {
         QString shown;
         QTimer::singleShot(0, [&] {
@@ -258,9 +312,8 @@ TEST_F(MainWindowTest, AboutCanBeShownRepeatedlyAndChangesNothingElse) {
         QTest::mouseClick(about, Qt::LeftButton);
         EXPECT_TRUE(shown.contains(QStringLiteral("MoxiloV1.0")));
     }
-    EXPECT_EQ(window.state().pageNumber, 0);
-    EXPECT_TRUE(window.state().selectedCaption.isNone());
-    EXPECT_FALSE(window.state().handlesShown);
+    EXPECT_EQ(window.captionSelection().selectedCaption(), nullptr);
+    EXPECT_FALSE(window.captionSelection().handlesShown());
     EXPECT_EQ(window.size(), QSize(kClientWidth, kClientHeight));
 }
 
@@ -269,7 +322,7 @@ TEST_F(MainWindowTest, MaximisingEnlargesTheWindowAndMovesNoControl) {
     EXPECT_TRUE(gui_test::waitUntil(
         [&] { return window.width() > kClientWidth || window.height() > kClientHeight; }));
     for (const ControlEntry& entry : controlTable()) {
-        if (auto* widget = window.control<QWidget>(entry.name)) {
+        if (auto* widget = qobject_cast<QWidget*>(named(window, entry.name))) {
             EXPECT_EQ(widget->geometry(), QRect(entry.geometry.left, entry.geometry.top,
                                                 entry.geometry.width, entry.geometry.height));
         }
@@ -280,11 +333,14 @@ TEST_F(MainWindowTest, MaximisingEnlargesTheWindowAndMovesNoControl) {
 }
 
 TEST(MainWindowStartTest, ProgramStateStartsEmpty) {
+    BackgroundTasks tasks;  // outlives the window and what it wires
     MainWindow window;
-    EXPECT_EQ(window.state().pageNumber, 0);
-    EXPECT_TRUE(window.state().selectedCaption.isNone());
-    EXPECT_FALSE(window.state().handlesShown);
-    EXPECT_TRUE(window.state().pressedHandle.isNone());
+    const auto* browser =
+        new CatalogueBrowser(window, catalogue::Site("http://127.0.0.1:1"), tasks);
+    EXPECT_EQ(browser->pageNumber(), 0);
+    EXPECT_EQ(window.captionSelection().selectedCaption(), nullptr);
+    EXPECT_FALSE(window.captionSelection().handlesShown());
+    EXPECT_EQ(window.captionSelection().pressedHandle(), std::nullopt);
 }
 
 }  // namespace

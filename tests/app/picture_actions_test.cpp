@@ -22,7 +22,7 @@
 
 #include <array>
 
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "moxilo/gui_test/wait.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
@@ -54,12 +54,10 @@ protected:
         QApplication::clipboard()->clear();
     }
 
-    [[nodiscard]] PictureBox* box() const {
-        return window.control<PictureBox>(control::pictureBox);
-    }
-    [[nodiscard]] QWidget* frame() const { return window.control<QWidget>(control::pictureFrame); }
+    [[nodiscard]] PictureBox* box() const { return window.controls().pictureBox; }
+    [[nodiscard]] QWidget* frame() const { return window.controls().pictureFrame; }
     [[nodiscard]] QString progressText() const {
-        const auto* progress = window.control<ProgressMeter>(control::progressBar);
+        const auto* progress = window.controls().progressBar;
         return progress->isTextVisible() ? progress->format() : QString();
     }
     [[nodiscard]] QRgb shownColour() const {
@@ -130,7 +128,7 @@ TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNext
 
 TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
     EXPECT_EQ(actions.pictureName(), u"表情");
-    auto* list = window.control<CatalogueList>(control::catalogueList);
+    auto* list = window.controls().catalogueList;
     list->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("熊猫/头?")}});
     list->selectRow(0);
     EXPECT_EQ(actions.pictureName(), u"熊猫_头");
@@ -140,10 +138,10 @@ TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
 }
 
 TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
-    auto* edit = window.control<QLineEdit>(control::caption1TextBox);
-    auto* list = window.control<CatalogueList>(control::catalogueList);
-    auto* next = window.control<QPushButton>(control::nextPageButton);
-    auto* load = window.control<QPushButton>(control::loadButton);
+    auto* edit = window.controls().caption1TextBox;
+    auto* list = window.controls().catalogueList;
+    auto* next = window.controls().nextPageButton;
+    auto* load = window.controls().loadButton;
     QSignalSpy nextClicks(next, &QPushButton::clicked);
     QSignalSpy loadClicks(load, &QPushButton::clicked);
 
@@ -224,8 +222,8 @@ TEST_F(PictureActionsTest, SavedPictureHasTheCopysPixels) {
         filled(qRgb(0, 128, 255)).save(path);
         return path;
     }()));
-    window.control<QLineEdit>(control::caption2TextBox)->setText(QStringLiteral("你好"));
-    window.control<QPushButton>(control::copyButton)->click();
+    window.controls().caption2TextBox->setText(QStringLiteral("你好"));
+    window.controls().copyButton->click();
     const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     const QString path = folder.filePath(QStringLiteral("out"));
     ASSERT_TRUE(actions.saveTo(path, exporting::PictureFileFormat::png));
@@ -284,8 +282,8 @@ TEST_F(DragOutTest, StartsOnlyPastTheDragDistanceAndOffersPngAndAFile) {
 TEST_F(DragOutTest, NotFromACaptionOrAHandle) {
     // Each lies over the picture frame; pressing one selects or resizes a
     // caption, which moves the others, so each is placed just before its press.
-    const std::array<QWidget*, 2> overFrame{window.control<QWidget>(control::caption2),
-                                            window.handle(0)};
+    const std::array<QWidget*, 2> overFrame{window.controls().caption2,
+                                            window.controls().handles[0]};
     for (QWidget* widget : overFrame) {
         widget->setGeometry(300, 100, 24, 24);
         widget->show();

@@ -16,41 +16,44 @@ constexpr Rect kCaption{232, 217, 200, 24};
 
 struct NudgeCase {
     std::string name;
-    int virtualKey;
-    unsigned modifiers;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
     Rect expected;
 };
 
 class ArrowKeyNudge : public ::testing::TestWithParam<NudgeCase> {};
 
 TEST_P(ArrowKeyNudge, ChangesOneValueByOnePixel) {
-    EXPECT_EQ(nudgedRect(kCaption, GetParam().virtualKey, GetParam().modifiers),
-              GetParam().expected);
+    EXPECT_EQ(nudgedRect(kCaption, GetParam().key, GetParam().modifiers), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ArrowKeyNudge,
     ::testing::Values(
-        NudgeCase{"Left", virtual_key::kLeft, 0, {231, 217, 200, 24}},
-        NudgeCase{"Right", virtual_key::kRight, 0, {233, 217, 200, 24}},
-        NudgeCase{"Up", virtual_key::kUp, 0, {232, 216, 200, 24}},
-        NudgeCase{"Down", virtual_key::kDown, 0, {232, 218, 200, 24}},
-        NudgeCase{"ShiftLeft", virtual_key::kLeft, kShiftBit, {232, 217, 199, 24}},
-        NudgeCase{"ShiftRight", virtual_key::kRight, kShiftBit, {232, 217, 201, 24}},
-        NudgeCase{"ShiftUp", virtual_key::kUp, kShiftBit, {232, 217, 200, 23}},
-        NudgeCase{"ShiftDown", virtual_key::kDown, kShiftBit, {232, 217, 200, 25}},
-        NudgeCase{"CtrlRightMovesLikeRight", virtual_key::kRight, kCtrlBit, {233, 217, 200, 24}},
-        NudgeCase{"AltUpMovesLikeUp", virtual_key::kUp, kAltBit, {232, 216, 200, 24}},
+        NudgeCase{"Left", Qt::Key_Left, {}, {231, 217, 200, 24}},
+        NudgeCase{"Right", Qt::Key_Right, {}, {233, 217, 200, 24}},
+        NudgeCase{"Up", Qt::Key_Up, {}, {232, 216, 200, 24}},
+        NudgeCase{"Down", Qt::Key_Down, {}, {232, 218, 200, 24}},
+        NudgeCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, {232, 217, 199, 24}},
+        NudgeCase{"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, {232, 217, 201, 24}},
+        NudgeCase{"ShiftUp", Qt::Key_Up, Qt::ShiftModifier, {232, 217, 200, 23}},
+        NudgeCase{"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, {232, 217, 200, 25}},
+        NudgeCase{
+            "CtrlRightMovesLikeRight", Qt::Key_Right, Qt::ControlModifier, {233, 217, 200, 24}},
+        NudgeCase{"AltUpMovesLikeUp", Qt::Key_Up, Qt::AltModifier, {232, 216, 200, 24}},
+        NudgeCase{"KeypadLeftMovesLikeLeft", Qt::Key_Left, Qt::KeypadModifier, {231, 217, 200, 24}},
         NudgeCase{"CtrlShiftRightResizesLikeShiftRight",
-                  virtual_key::kRight,
-                  kCtrlBit | kShiftBit,
+                  Qt::Key_Right,
+                  Qt::ControlModifier | Qt::ShiftModifier,
                   {232, 217, 201, 24}}),
     NameOfCase{});
 
 TEST(ArrowKeyNudge, IgnoresEveryOtherKey) {
-    // Home, just past Down, the shift key itself, 'A', the keypad 4 and nonsense codes.
-    for (const int key : {36, 41, 16, 65, 100, 0, -1, std::numeric_limits<int>::max()}) {
-        for (const unsigned modifiers : {0U, unsigned{kShiftBit}}) {
+    // Home, just past Down, the shift key itself, 'A', the digit 4 and the unknown key.
+    for (const Qt::Key key :
+         {Qt::Key_Home, Qt::Key_PageUp, Qt::Key_Shift, Qt::Key_A, Qt::Key_4, Qt::Key_unknown}) {
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
             EXPECT_EQ(nudgedRect(kCaption, key, modifiers), std::nullopt) << "key " << key;
         }
     }
@@ -58,7 +61,7 @@ TEST(ArrowKeyNudge, IgnoresEveryOtherKey) {
 
 // Shift presses on one caption, each from the previous result.
 struct ShiftPress {
-    int virtualKey;
+    Qt::Key key;
     Rect expected;
 };
 
@@ -73,35 +76,35 @@ class ShiftArrowSequence : public ::testing::TestWithParam<ShiftSequenceCase> {}
 TEST_P(ShiftArrowSequence, NeverGoesBelowZeroOrOverflows) {
     Rect caption = GetParam().start;
     for (const ShiftPress& press : GetParam().presses) {
-        caption = nudgedRect(caption, press.virtualKey, kShiftBit).value_or(Rect{});
+        caption = nudgedRect(caption, press.key, Qt::ShiftModifier).value_or(Rect{});
         EXPECT_EQ(caption, press.expected);
     }
 }
 
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ShiftArrowSequence,
-    ::testing::Values(ShiftSequenceCase{"HeightDownToZeroStaysThenGrows",
-                                        {5, 5, 20, 1},
-                                        {{virtual_key::kUp, {5, 5, 20, 0}},
-                                         {virtual_key::kUp, {5, 5, 20, 0}},
-                                         {virtual_key::kDown, {5, 5, 20, 1}}}},
-                      ShiftSequenceCase{"WidthDownToZeroStaysThenGrows",
-                                        {5, 5, 1, 20},
-                                        {{virtual_key::kLeft, {5, 5, 0, 20}},
-                                         {virtual_key::kLeft, {5, 5, 0, 20}},
-                                         {virtual_key::kRight, {5, 5, 1, 20}}}},
-                      ShiftSequenceCase{"WidthStopsAtTheLargestInt",
-                                        {5, 5, kMaxInt - 1, 20},
-                                        {{virtual_key::kRight, {5, 5, kMaxInt, 20}},
-                                         {virtual_key::kRight, {5, 5, kMaxInt, 20}}}}),
-    NameOfCase{});
+INSTANTIATE_TEST_SUITE_P(Sizes, ShiftArrowSequence,
+                         ::testing::Values(ShiftSequenceCase{"HeightDownToZeroStaysThenGrows",
+                                                             {5, 5, 20, 1},
+                                                             {{Qt::Key_Up, {5, 5, 20, 0}},
+                                                              {Qt::Key_Up, {5, 5, 20, 0}},
+                                                              {Qt::Key_Down, {5, 5, 20, 1}}}},
+                                           ShiftSequenceCase{"WidthDownToZeroStaysThenGrows",
+                                                             {5, 5, 1, 20},
+                                                             {{Qt::Key_Left, {5, 5, 0, 20}},
+                                                              {Qt::Key_Left, {5, 5, 0, 20}},
+                                                              {Qt::Key_Right, {5, 5, 1, 20}}}},
+                                           ShiftSequenceCase{
+                                               "WidthStopsAtTheLargestInt",
+                                               {5, 5, kMaxInt - 1, 20},
+                                               {{Qt::Key_Right, {5, 5, kMaxInt, 20}},
+                                                {Qt::Key_Right, {5, 5, kMaxInt, 20}}}}),
+                         NameOfCase{});
 
 TEST(ArrowKeyNudge, MovesSaturateAtTheEdgeOfTheIntRange) {
     const Rect atMin{std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 3, 3};
-    EXPECT_EQ(nudgedRect(atMin, virtual_key::kLeft, 0), atMin);
-    EXPECT_EQ(nudgedRect(atMin, virtual_key::kUp, 0), atMin);
+    EXPECT_EQ(nudgedRect(atMin, Qt::Key_Left, {}), atMin);
+    EXPECT_EQ(nudgedRect(atMin, Qt::Key_Up, {}), atMin);
 }
 
 }  // namespace

@@ -11,27 +11,32 @@ namespace {
 
 using enum HandleSide;
 
+// Sides as a number, so they can key ordered containers.
+unsigned bits(HandleSides sides) {
+    return sides.toInt();
+}
+
 // The Windows sizing borders, by the sides each one drags.
-const std::map<HandleSide, int> kWindowsHitTestCodes{
-    {Left, 10},        {Right, 11},  {Top, 12},           {Top | Left, 13},
-    {Top | Right, 14}, {Bottom, 15}, {Bottom | Left, 16}, {Bottom | Right, 17},
+const std::map<unsigned, int> kWindowsHitTestCodes{
+    {bits(Left), 10},          {bits(Right), 11},          {bits(Top), 12},
+    {bits(Top | Left), 13},    {bits(Top | Right), 14},    {bits(Bottom), 15},
+    {bits(Bottom | Left), 16}, {bits(Bottom | Right), 17},
 };
 
-CursorKind cursorFor(HandleSide sides) {
+CursorKind cursorFor(HandleSides sides) {
     if (sides == (Top | Left) || sides == (Bottom | Right)) {
         return CursorKind::DiagonalNwSe;
     }
     if (sides == (Top | Right) || sides == (Bottom | Left)) {
         return CursorKind::DiagonalNeSw;
     }
-    return hasSide(sides, Left) || hasSide(sides, Right) ? CursorKind::Horizontal
-                                                         : CursorKind::Vertical;
+    return sides.testAnyFlags(Left | Right) ? CursorKind::Horizontal : CursorKind::Vertical;
 }
 
 // A side handle needs room along the side it sits on; corners always fit.
-ShownWhen visibilityFor(HandleSide sides) {
-    const bool horizontal = hasSide(sides, Left) || hasSide(sides, Right);
-    const bool vertical = hasSide(sides, Top) || hasSide(sides, Bottom);
+ShownWhen visibilityFor(HandleSides sides) {
+    const bool horizontal = sides.testAnyFlags(Left | Right);
+    const bool vertical = sides.testAnyFlags(Top | Bottom);
     if (horizontal && vertical) {
         return ShownWhen::Always;
     }
@@ -39,11 +44,11 @@ ShownWhen visibilityFor(HandleSide sides) {
 }
 
 TEST(HandleTable, EveryRowAgreesWithTheSidesItGrabs) {
-    std::set<HandleSide> seen;
+    std::set<unsigned> seen;
     for (const HandleTraits& handle : kHandles) {
         SCOPED_TRACE(std::string(handle.objectName));
-        EXPECT_TRUE(seen.insert(handle.sides).second) << "two handles grab the same sides";
-        EXPECT_EQ(handle.hitTestCode, kWindowsHitTestCodes.at(handle.sides));
+        EXPECT_TRUE(seen.insert(bits(handle.sides)).second) << "two handles grab the same sides";
+        EXPECT_EQ(handle.hitTestCode, kWindowsHitTestCodes.at(bits(handle.sides)));
         EXPECT_EQ(handle.cursor, cursorFor(handle.sides));
         EXPECT_EQ(handle.shownWhen, visibilityFor(handle.sides));
     }

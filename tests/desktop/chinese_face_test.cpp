@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop_support.h"
+#include "main_window.h"
 #include "moxilo/app/chinese_face.h"
-#include "moxilo/app/main_window.h"
 #include "widgets/transparent_label.h"
 
 namespace moxilo {
@@ -58,8 +58,8 @@ TEST_F(ChineseFaceTest, IsTheFaceFontconfigMatchesForSimplifiedChinese) {
 
 TEST_F(ChineseFaceTest, CaptionsDrawEverythingInThatFaceBoldOrNot) {
     app::MainWindow window;
-    for (const std::string_view name : {app::control::caption1, app::control::caption2}) {
-        auto* caption = window.control<app::TransparentLabel>(name);
+    for (app::TransparentLabel* caption :
+         {window.controls().caption1, window.controls().caption2}) {
         EXPECT_EQ(drawingFamilies(kChinese + QStringLiteral(" Face 2"), caption->font()),
                   QSet{face});
         caption->setBold(true);
@@ -87,7 +87,10 @@ TEST_F(InterfaceFontTest, ChineseTextsOfTheControlsDrawInThatFaceAndLatinKeepsTh
         if (!isChinese(text)) {
             continue;
         }
-        const QFont font = window.control<QWidget>(entry.name)->font();
+        const QFont font = window
+                               .findChild<QWidget*>(QString::fromUtf8(
+                                   entry.name.data(), static_cast<qsizetype>(entry.name.size())))
+                               ->font();
         EXPECT_EQ(drawingFamilies(text, font), QSet{face}) << entry.name;
         ++checked;
     }

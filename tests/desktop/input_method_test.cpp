@@ -14,7 +14,7 @@
 #include <string>
 
 #include "desktop_support.h"
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "widgets/transparent_label.h"
 #include "x_session.h"
 
@@ -97,8 +97,8 @@ protected:
     }
 
     app::MainWindow window;
-    QLineEdit* box = window.control<QLineEdit>(app::control::caption1TextBox);
-    app::TransparentLabel* caption = window.control<app::TransparentLabel>(app::control::caption1);
+    QLineEdit* box = window.controls().caption1TextBox;
+    app::TransparentLabel* caption = window.controls().caption1;
 };
 
 TEST_F(InputMethodCommitTest, CommittedChineseTextShowsOnCaption1AndTheCompositionDoesNot) {
@@ -115,7 +115,7 @@ TEST_F(InputMethodCommitTest, CommittedChineseTextShowsOnCaption1AndTheCompositi
     commit(QStringLiteral("世界"));
     EXPECT_EQ(box->text(), QStringLiteral("你好世界"));
     EXPECT_EQ(caption->text(), QStringLiteral("你好世界"));
-    EXPECT_EQ(window.control<app::TransparentLabel>(app::control::caption2)->text(), QString());
+    EXPECT_EQ(window.controls().caption2->text(), QString());
 }
 
 }  // namespace

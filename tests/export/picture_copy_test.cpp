@@ -13,14 +13,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "moxilo/app/main_window.h"
+#include "main_window.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::exporting {
 namespace {
 
 using app::MainWindow;
-namespace control = app::control;
 
 class PictureCopyTest : public ::testing::Test {
 protected:
@@ -30,11 +29,9 @@ protected:
         QApplication::clipboard()->clear();
     }
 
-    QRect frameRect() const { return window.control<QWidget>(control::pictureFrame)->geometry(); }
+    QRect frameRect() const { return window.controls().pictureFrame->geometry(); }
 
-    void pressCopy() {
-        QTest::mouseClick(window.control<QPushButton>(control::copyButton), Qt::LeftButton);
-    }
+    void pressCopy() { QTest::mouseClick(window.controls().copyButton, Qt::LeftButton); }
 
     static QImage clipboardImage() {
         return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -46,8 +43,8 @@ protected:
 TEST_F(PictureCopyTest, CopyPutsTheFrameAsShownOnTheClipboard) {
     QImage face(50, 40, QImage::Format_RGB32);
     face.fill(QColor(200, 120, 40));
-    window.control<app::PictureBox>(control::pictureBox)->setPicture(face);
-    window.control<QLineEdit>(control::caption2TextBox)->setText(QStringLiteral("好的"));
+    window.controls().pictureBox->setPicture(face);
+    window.controls().caption2TextBox->setText(QStringLiteral("好的"));
     pressCopy();
     const QImage copied = clipboardImage();
     ASSERT_EQ(copied.size(), QSize(280, 220));
@@ -71,10 +68,11 @@ TEST_F(PictureCopyTest, PastingAsBmpGivesTheSnapshotBytes) {
 }
 
 TEST_F(PictureCopyTest, VisibleHandlesAreInTheCopyAndStayShown) {
-    QTest::mouseClick(window.control<QWidget>(control::caption2), Qt::LeftButton, {}, QPoint(2, 2));
-    ASSERT_TRUE(window.handle(0)->isVisible());
+    QTest::mouseClick(window.controls().caption2, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(window.controls().handle(captions::HandleId::TopLeft)->isVisible());
     pressCopy();
-    EXPECT_TRUE(window.handle(0)->isVisible()) << "copying does not hide the handles";
+    EXPECT_TRUE(window.controls().handle(captions::HandleId::TopLeft)->isVisible())
+        << "copying does not hide the handles";
     // 左上 sits at (224, 209): inside the frame at (224 - 232 + 8 ...) partly; 中中 at (328, 209).
     const QPoint topMiddle = QPoint(328, 209) - frameRect().topLeft();
     const QImage copied = clipboardImage();
@@ -91,7 +89,7 @@ TEST_F(PictureCopyTest, VisibleHandlesAreInTheCopyAndStayShown) {
 TEST_F(PictureCopyTest, CopyingTwiceReplacesTheFirstPicture) {
     pressCopy();
     const QImage first = clipboardImage();
-    window.control<QLineEdit>(control::caption2TextBox)->setText(QStringLiteral("第二张"));
+    window.controls().caption2TextBox->setText(QStringLiteral("第二张"));
     pressCopy();
     const QImage second = clipboardImage();
     EXPECT_NE(first, second);

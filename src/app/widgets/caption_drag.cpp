@@ -20,7 +20,7 @@ CaptionDrag::CaptionDrag(QObject* parent) : QObject(parent) {
             });
 }
 
-void CaptionDrag::start(QWidget* grabber, QWidget* target, captions::HandleSide grip,
+void CaptionDrag::start(QWidget* grabber, QWidget* target, captions::HandleSides grip,
                         QPoint pressGlobal, std::function<void()> finished) {
     if (active()) {
         finish();

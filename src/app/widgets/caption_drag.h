@@ -22,7 +22,7 @@ public:
 
     // `grabber` takes the mouse; `target` follows from where it was at the press.
     // `finished` runs once the loop has ended.
-    void start(QWidget* grabber, QWidget* target, captions::HandleSide grip, QPoint pressGlobal,
+    void start(QWidget* grabber, QWidget* target, captions::HandleSides grip, QPoint pressGlobal,
                std::function<void()> finished);
     [[nodiscard]] bool active() const { return !grabber_.isNull(); }
 
@@ -35,7 +35,7 @@ private:
 
     QPointer<QWidget> grabber_;
     QPointer<QWidget> target_;
-    captions::HandleSide grip_ = captions::HandleSide::None;
+    captions::HandleSides grip_;
     QPoint pressGlobal_;
     QRect atPress_;
     std::function<void()> finished_;

@@ -5,7 +5,7 @@
 namespace moxilo::app {
 
 ProgressMeter::ProgressMeter(QWidget* parent) : QProgressBar(parent) {
-    setRange(0, 10);
+    setRange(0, kFullPosition);
     setValue(0);
     setTextVisible(false);
     setOrientation(Qt::Horizontal);

@@ -9,6 +9,9 @@ namespace moxilo::app {
 class ProgressMeter : public QProgressBar {
     Q_OBJECT
 public:
+    // The range is 0 to this; a finished load shows it.
+    static constexpr int kFullPosition = 10;
+
     explicit ProgressMeter(QWidget* parent);
 
     void setPosition(int position);

@@ -14,6 +14,6 @@ namespace moxilo::captions {
 //   side, which never moves, so the size shrinks to 0 and never flips;
 // - neither: nothing changes along that axis.
 // Results beyond the int range saturate.
-Rect draggedRect(const Rect& atPress, HandleSide grip, Point press, Point now);
+Rect draggedRect(const Rect& atPress, HandleSides grip, Point press, Point now);
 
 }  // namespace moxilo::captions

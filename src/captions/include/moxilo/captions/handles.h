@@ -2,35 +2,31 @@
 // The eight selection handles around a caption, as one table. Everything a
 // widget needs to know about a handle comes from its row.
 
+#include <QFlags>
+
 #include <array>
 #include <cstddef>
 #include <string_view>
 
 namespace moxilo::captions {
 
-// Which sides of the caption a handle grabs; combine with |.
+// The sides of the caption a handle grabs, as bits of HandleSides.
 enum class HandleSide : unsigned {
-    None = 0,
     Left = 1U << 0U,
-    Right = 1U << 1U,
-    Top = 1U << 2U,
+    Top = 1U << 1U,
+    Right = 1U << 2U,
     Bottom = 1U << 3U,
 };
-
-constexpr HandleSide operator|(HandleSide a, HandleSide b) {
-    return static_cast<HandleSide>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-
-constexpr bool hasSide(HandleSide sides, HandleSide side) {
-    return (static_cast<unsigned>(sides) & static_cast<unsigned>(side)) != 0;
-}
+Q_DECLARE_FLAGS(HandleSides, HandleSide)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HandleSides)
 
 // Pressing the caption itself grabs all four sides, so dragging moves it.
-inline constexpr HandleSide kMoveGrip =
-    HandleSide::Left | HandleSide::Right | HandleSide::Top | HandleSide::Bottom;
+inline constexpr HandleSides kMoveGrip =
+    HandleSide::Left | HandleSide::Top | HandleSide::Right | HandleSide::Bottom;
 
-// The value is the offset of the handle's control id from that of 左上.
-enum class HandleId : std::size_t {
+// The value is the offset of the handle's control id from that of 左上, and
+// the handle's index in every per-handle array.
+enum class HandleId : unsigned {
     TopLeft,       // 左上
     MiddleLeft,    // 左中
     BottomLeft,    // 左下
@@ -63,7 +59,7 @@ inline constexpr int kMinSpanForSideHandles = 10;
 struct HandleTraits {
     HandleId id;
     std::string_view objectName;  // UTF-8, as the window template names the control
-    HandleSide sides;
+    HandleSides sides;
     int hitTestCode;  // the Windows WM_NCHITTEST value for that border
     CursorKind cursor;
     ShownWhen shownWhen;

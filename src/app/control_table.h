@@ -1,17 +1,13 @@
 #pragma once
 // The main window's template: every control with its name, kind, address,
 // place and initial settings, in one table. Names are the controls' Qt
-// objectNames.
+// objectNames; the handles' names come from the caption rules' handle table.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "moxilo/app/control_address.h"
-
 namespace moxilo::app {
-
-inline constexpr std::uint32_t kMainWindowId = 0x4D58;  // "MX"
 
 // The main window's client area (the template's 519 x 382 outer size less the frame).
 inline constexpr int kClientWidth = 513;
@@ -48,8 +44,6 @@ struct ControlEntry {
     std::string_view parent;  // empty: the main window
     bool visible;
     bool enabled;
-
-    [[nodiscard]] constexpr ControlAddress address() const { return {kMainWindowId, id}; }
 };
 
 // In template order; the first control lies on top of the stacking order.
@@ -58,7 +52,8 @@ std::span<const ControlEntry> controlTable();
 // The entry of the named control; the name must be one of the table's.
 const ControlEntry& controlEntry(std::string_view name);
 
-// The roles of the controls, by name.
+// The roles of the controls, by name (the handles are walked by
+// captions::HandleId instead).
 namespace control {
 inline constexpr std::string_view boldCheckBox = "选择框1";
 inline constexpr std::string_view aboutButton = "按钮5";
@@ -79,9 +74,6 @@ inline constexpr std::string_view caption1ColourPicker = "颜色选择器1";
 inline constexpr std::string_view catalogueList = "超级列表框1";
 inline constexpr std::string_view loadButton = "按钮1";
 inline constexpr std::string_view progressBar = "进度条1";
-// The eight handles have consecutive ids, rising from the top-left one.
-inline constexpr std::string_view topLeftHandle = "左上";
-inline constexpr int kHandleCount = 8;
 }  // namespace control
 
 }  // namespace moxilo::app
