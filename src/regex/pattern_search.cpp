@@ -149,6 +149,41 @@ std::size_t characterUnits(std::u16string_view subject, std::size_t position) {
     return pair ? 2 : 1;
 }
 
+bool isSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// The start of the first block of units that holds a surrogate, or the subject's end. Pages
+// seldom hold any: this pass vectorises, where the engine's own check takes several times as long.
+std::size_t firstSurrogateBlock(std::u16string_view subject) {
+    constexpr std::size_t kBlock = 256;
+    std::size_t block = 0;
+    for (; block < subject.size(); block += kBlock) {
+        bool anySurrogate = false;
+        for (const char16_t unit : subject.substr(block, kBlock)) {
+            anySurrogate |= isSurrogate(unit);
+        }
+        if (anySurrogate) {
+            break;
+        }
+    }
+    return std::min(block, subject.size());
+}
+
+// Well-formed UTF-16: every surrogate in a pair, high then low.
+bool isWellFormed(std::u16string_view subject) {
+    for (std::size_t position = firstSurrogateBlock(subject); position < subject.size();
+         ++position) {
+        if (isSurrogate(subject[position])) {
+            if (characterUnits(subject, position) != 2) {
+                return false;
+            }
+            ++position;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
@@ -159,6 +194,9 @@ SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subj
         return result;
     }
     result.end = SearchEnd::gaveUp;
+    if (options.checkSubject && !isWellFormed(subject)) {
+        return result;
+    }
     SubjectScanner scanner{code.get(), subject, stop};
     if (!scanner.ready()) {
         return result;
