@@ -153,21 +153,23 @@ bool isSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
-// The start of the first block of units that holds a surrogate, or the subject's end. Pages
-// seldom hold any: this pass vectorises, where the engine's own check takes several times as long.
+// The start of the first block of units that may hold a surrogate. Pages seldom hold any:
+// whole blocks of a fixed size vectorise, where the engine's own check takes several times
+// as long.
 std::size_t firstSurrogateBlock(std::u16string_view subject) {
-    constexpr std::size_t kBlock = 256;
+    constexpr std::size_t kBlock = 128;
+    const char16_t* const units = subject.data();
     std::size_t block = 0;
-    for (; block < subject.size(); block += kBlock) {
-        bool anySurrogate = false;
-        for (const char16_t unit : subject.substr(block, kBlock)) {
-            anySurrogate |= isSurrogate(unit);
+    for (; block + kBlock <= subject.size(); block += kBlock) {
+        unsigned surrogates = 0;
+        for (std::size_t unit = 0; unit < kBlock; ++unit) {
+            surrogates |= static_cast<unsigned>((units[block + unit] & 0xF800) == 0xD800);
         }
-        if (anySurrogate) {
+        if (surrogates != 0) {
             break;
         }
     }
-    return std::min(block, subject.size());
+    return block;
 }
 
 // Well-formed UTF-16: every surrogate in a pair, high then low.
