@@ -1,5 +1,6 @@
 // The pattern matcher over any subject. The first input byte picks the mode: even runs
-// the listing pattern over the rest, as a catalogue load does; odd takes the rest as
+// the listing pattern over the rest, as a catalogue load does, and holds the load's UTF-16
+// decoding to the Text it stands for; odd takes the rest as
 // NUL-separated pattern, subject and replacement, the byte's bits 1 to 4 setting the
 // match options and bit 5 quoting the pattern as a literal to compare with findText.
 // Every accessor must stay in bounds.
@@ -8,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "fuzz_input.h"
 #include "moxilo/catalogue/listing.h"
 #include "moxilo/regex/pattern_matcher.h"
+#include "moxilo/text/codec.h"
 #include "moxilo/text/text_utils.h"
 
 namespace {
@@ -114,6 +117,27 @@ void checkLiteral(std::string_view needle, std::string_view subject) {
             "the matcher finds every literal");
 }
 
+// The listing a load takes from a page (decoded into UTF-16 in one pass, searched in UTF-16)
+// is the listing of the page percent-decoded into Text and searched as Text, piece by piece.
+void checkLoadedListing(std::string_view page) {
+    namespace text = moxilo::text;
+    const text::Text decoded = text::percentDecode(page, true);
+    const std::u16string wide = text::percentDecodeToWide(page);
+    require(wide == text::toWide(decoded), "the page decodes into UTF-16 as through Text");
+    regex::PatternMatcher matcher;
+    matcher.scan(moxilo::catalogue::kListingPattern, decoded, {});
+    const auto items = moxilo::catalogue::extractListing(wide);
+    require(items.size() == static_cast<std::size_t>(matcher.matchCount()),
+            "the load finds the items the Text search finds");
+    for (std::int32_t index = 1; index <= std::min(matcher.matchCount(), kMatchesChecked);
+         ++index) {
+        const auto& loaded = items[static_cast<std::size_t>(index - 1)];
+        require(loaded.itemId == text::toWide(matcher.subMatchText(index, 1)) &&
+                    loaded.title == text::toWide(matcher.subMatchText(index, 2)),
+                "the load's items are the Text search's pieces");
+    }
+}
+
 regex::MatchOptions optionsFrom(unsigned mode) {
     return {.caseSensitive = (mode & 2U) != 0,
             .multiline = (mode & 4U) != 0,
@@ -133,8 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((mode & 1U) == 0) {
         const std::int32_t count =
             checkSearch(moxilo::catalogue::kListingPattern, rest, kEveryReference, {});
-        require(moxilo::catalogue::extractListing(rest).size() == static_cast<std::size_t>(count),
+        require(moxilo::catalogue::extractListing(moxilo::text::toWide(rest)).size() ==
+                    static_cast<std::size_t>(count),
                 "the listing holds one item per match");
+        checkLoadedListing(rest);
         return 0;
     }
     const auto [pattern, subject, replacement] = moxilo::fuzz::splitArguments<3>(rest);

@@ -3,6 +3,23 @@
 #include "moxilo/text/codec.h"
 
 namespace moxilo::app {
+namespace {
+
+QString qstringFromWide(std::u16string_view wide) {
+    return QString(reinterpret_cast<const QChar*>(wide.data()),
+                   static_cast<qsizetype>(wide.size()));
+}
+
+// Where the first `count` characters of a Text end (its end when it has fewer).
+std::size_t endOfCharacters(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count && end < text.size(); ++i) {
+        end += text::characterLength(text, end);
+    }
+    return end;
+}
+
+}  // namespace
 
 // Converted straight into the QString's own buffer: one allocation a text.
 QString qstringFromText(std::string_view text) {
@@ -17,18 +34,27 @@ QString qstringFromText(std::string_view text) {
 // Cut on whole characters of the Text, before it is converted: a title of millions of
 // characters costs no more than a short one.
 QString shownTitle(std::string_view title) {
-    // Where the first `count` characters end (the end of the title when it has fewer).
-    const auto endOfCharacters = [title](std::size_t count) {
-        std::size_t end = 0;
-        for (std::size_t i = 0; i < count && end < title.size(); ++i) {
-            end += text::characterLength(title, end);
-        }
-        return end;
-    };
-    if (endOfCharacters(kMaxShownTitleCharacters) == title.size()) {
+    if (endOfCharacters(title, kMaxShownTitleCharacters) == title.size()) {
         return qstringFromText(title);
     }
-    return qstringFromText(title.substr(0, endOfCharacters(kMaxShownTitleCharacters - 1))) +
+    return qstringFromText(title.substr(0, endOfCharacters(title, kMaxShownTitleCharacters - 1))) +
+           QChar(u'…');
+}
+
+// Counted as the title's Text counts its characters, which is never more than its units.
+QString shownTitle(std::u16string_view title) {
+    if (title.size() <= kMaxShownTitleCharacters) {
+        return qstringFromWide(title);
+    }
+    // Long titles are rare: their first units hold the first kMaxShownTitleCharacters
+    // characters of the Text and more, each character being one or two bytes of it.
+    const std::u16string_view head = title.substr(0, 2 * kMaxShownTitleCharacters);
+    const text::Text headText = text::fromWide(head);
+    if (head.size() == title.size()) {
+        return shownTitle(headText);
+    }
+    return qstringFromText(std::string_view(headText).substr(
+               0, endOfCharacters(headText, kMaxShownTitleCharacters - 1))) +
            QChar(u'…');
 }
 
@@ -36,7 +62,7 @@ std::vector<CatalogueRow> catalogueRows(const std::vector<catalogue::CatalogueIt
     std::vector<CatalogueRow> rows;
     rows.reserve(items.size());
     for (const catalogue::CatalogueItem& item : items) {
-        rows.push_back({qstringFromText(item.itemId), shownTitle(item.title)});
+        rows.push_back({qstringFromWide(item.itemId), shownTitle(item.title)});
     }
     return rows;
 }

@@ -24,6 +24,10 @@ inline constexpr std::size_t kMaxShownTitleCharacters = 256;
 // first characters and "…" when it is longer than kMaxShownTitleCharacters.
 QString shownTitle(std::string_view title);
 
+// shownTitle of the title's Text, for a title in UTF-16 as text::percentDecodeToWide makes
+// it (every unit one character of code page 936): the same characters, the same cut.
+QString shownTitle(std::u16string_view title);
+
 std::vector<CatalogueRow> catalogueRows(const std::vector<catalogue::CatalogueItem>& items);
 
 }  // namespace moxilo::app

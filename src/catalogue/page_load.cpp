@@ -16,8 +16,8 @@ PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop)
         load.failure = response.status;
     }
     // The page client hands the page on as UTF-8, the part that arrived of one cut
-    // short; this is its one decoding.
-    load.items = extractListing(text::percentDecode(response.body, true), std::move(stop));
+    // short; this is its one decoding, into the UTF-16 that is searched and shown.
+    load.items = extractListing(text::percentDecodeToWide(response.body), std::move(stop));
     return load;
 }
 

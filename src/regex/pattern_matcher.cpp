@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "match_options.h"
 #include "match_table.h"
-#include "moxilo/text/text_utils.h"
 #include "pattern_search.h"
 #include "replacement.h"
 #include "unit_offsets.h"
@@ -13,19 +13,6 @@ namespace moxilo::regex {
 namespace {
 
 constexpr std::int32_t kNotFound = -2;
-
-Text withQuotesForMarkers(std::string_view pattern) {
-    Text result;
-    std::size_t position = 0;
-    for (std::size_t marker = pattern.find(text::kQuoteMarker); marker != std::string_view::npos;
-         marker = pattern.find(text::kQuoteMarker, position)) {
-        result.append(pattern.substr(position, marker - position));
-        result.push_back('"');
-        position = marker + text::kQuoteMarker.size();
-    }
-    result.append(pattern.substr(position));
-    return result;
-}
 
 std::int32_t toPosition(std::size_t offset) {
     return offset <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
@@ -71,29 +58,17 @@ bool PatternMatcher::createAndExecute(std::string_view pattern, std::string_view
 ScanEnd PatternMatcher::scan(std::string_view pattern, std::string_view subject,
                              std::stop_token stop, const MatchOptions& options) {
     matches_.reset();
-    pattern_ = options.quoteMarker.value_or(false) ? withQuotesForMarkers(pattern) : Text(pattern);
+    pattern_ = patternForOptions(pattern, options);
     subject_ = Text(subject);
-    const SearchOptions searchOptions{.ignoreCase = !options.caseSensitive.value_or(false),
-                                      .multiline = options.multiline.value_or(true),
-                                      .global = options.global.value_or(true)};
     const text::IndexedWide wideSubject(subject_);
-    SearchResult found =
-        searchPattern(text::toWide(pattern_), wideSubject.units(), searchOptions, std::move(stop));
+    SearchResult found = searchPattern(text::toWide(pattern_), wideSubject.units(),
+                                       searchOptionsFor(options), std::move(stop));
     if (found.end == SearchEnd::invalidPattern) {
         return ScanEnd::failed;
     }
     mapUnitsToBytes(found.matches, wideSubject);
     matches_ = std::make_unique<MatchTable>(std::move(found.matches));
-    switch (found.end) {
-        case SearchEnd::complete:
-            return ScanEnd::complete;
-        case SearchEnd::stopped:
-            return ScanEnd::stopped;
-        case SearchEnd::gaveUp:
-        case SearchEnd::invalidPattern:
-            break;
-    }
-    return ScanEnd::gaveUp;
+    return scanEndFor(found.end);
 }
 
 std::int32_t PatternMatcher::matchCount() const {

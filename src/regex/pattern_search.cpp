@@ -149,6 +149,43 @@ std::size_t characterUnits(std::u16string_view subject, std::size_t position) {
     return pair ? 2 : 1;
 }
 
+bool isSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// The start of the first block of units that may hold a surrogate. Pages seldom hold any:
+// whole blocks of a fixed size vectorise, where the engine's own check takes several times
+// as long.
+std::size_t firstSurrogateBlock(std::u16string_view subject) {
+    constexpr std::size_t kBlock = 128;
+    const char16_t* const units = subject.data();
+    std::size_t block = 0;
+    for (; block + kBlock <= subject.size(); block += kBlock) {
+        unsigned surrogates = 0;
+        for (std::size_t unit = 0; unit < kBlock; ++unit) {
+            surrogates |= static_cast<unsigned>((units[block + unit] & 0xF800) == 0xD800);
+        }
+        if (surrogates != 0) {
+            break;
+        }
+    }
+    return block;
+}
+
+// Well-formed UTF-16: every surrogate in a pair, high then low.
+bool isWellFormed(std::u16string_view subject) {
+    for (std::size_t position = firstSurrogateBlock(subject); position < subject.size();
+         ++position) {
+        if (isSurrogate(subject[position])) {
+            if (characterUnits(subject, position) != 2) {
+                return false;
+            }
+            ++position;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
@@ -159,6 +196,9 @@ SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subj
         return result;
     }
     result.end = SearchEnd::gaveUp;
+    if (options.checkSubject && !isWellFormed(subject)) {
+        return result;
+    }
     SubjectScanner scanner{code.get(), subject, stop};
     if (!scanner.ready()) {
         return result;

@@ -14,6 +14,9 @@ struct SearchOptions {
     bool global = true;
     // False runs the interpreter alone, as where the JIT is not available.
     bool jit = true;
+    // True checks the subject once, before the first match: one that is not well-formed
+    // UTF-16 gives up with no matches. False trusts it (text::toWide makes it well-formed).
+    bool checkSubject = false;
 };
 
 enum class SearchEnd {
@@ -29,8 +32,8 @@ struct SearchResult {
     MatchTable matches;
 };
 
-// Every match (only the first unless global), offsets in UTF-16 units. The subject must be
-// well-formed UTF-16, as text::toWide makes it: the engine does not check it again.
+// Every match (only the first unless global), offsets in UTF-16 units. Unless the options ask
+// for a check, the subject must be well-formed UTF-16, as text::toWide makes it.
 // Requesting `stop` ends the search soon after, within a search call too.
 SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
                            const SearchOptions& options, std::stop_token stop = {});

@@ -73,6 +73,16 @@ ByteTable buildByteTable() {
     return table;
 }
 
+UnitTable buildRoundTripTable() {
+    const UnitTable& units = unitTable();
+    const ByteTable& bytes = byteTable();
+    UnitTable table{};
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+        table[unit] = units[bytes[unit]];
+    }
+    return table;
+}
+
 }  // namespace
 
 const UnitTable& unitTable() {
@@ -82,6 +92,11 @@ const UnitTable& unitTable() {
 
 const ByteTable& byteTable() {
     static const ByteTable table = buildByteTable();
+    return table;
+}
+
+const UnitTable& roundTripTable() {
+    static const UnitTable table = buildRoundTripTable();
     return table;
 }
 

@@ -43,6 +43,12 @@ const UnitTable& unitTable();
 using ByteTable = std::array<std::uint16_t, 0x10000>;
 const ByteTable& byteTable();
 
+// The unit that every UTF-16 unit becomes on its way to Text and back (byteTable, then
+// unitTable): the unit itself when code page 936 holds it, otherwise the unit of "?". Its
+// results are never surrogates, and the Text of a result is the Text of the unit it came
+// from, so going through the table twice changes nothing more.
+const UnitTable& roundTripTable();
+
 // Appends the Text of the character that a surrogate pair stands for. Code page 936
 // holds no such character, but iconv drops some of them (tag characters) instead of
 // failing, so pairs, which pages seldom hold, go to iconv one at a time.

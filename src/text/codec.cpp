@@ -308,4 +308,39 @@ Text utf8ToText(std::string_view utf8) {
     return text;
 }
 
+std::u16string utf8ToWideViaText(std::string_view utf8) {
+    // No UTF-8 byte gives more than one unit, the unit of its character's Text: code page 936
+    // holds no character beyond U+FFFF, so such a character's Text is "?" or nothing.
+    const cp936::UnitTable& roundTrip = cp936::roundTripTable();
+    std::u16string wide(utf8.size(), u'\0');
+    char16_t* const out = wide.data();
+    std::size_t written = 0;
+    Text pair;
+    for (std::size_t position = 0; position < utf8.size();) {
+        const std::size_t asciiEnd = asciiRunEnd(utf8, position);
+        for (; position < asciiEnd; ++position) {
+            out[written++] = static_cast<unsigned char>(utf8[position]);
+        }
+        if (position == utf8.size()) {
+            break;
+        }
+        const Utf8Character character = decodeUtf8(utf8, position);
+        position += character.length;
+        if (character.codePoint > 0xFFFF) {
+            // As utf8ToTextInPlace writes it; its Text holds whole characters, so it widens
+            // alike on its own.
+            const char32_t offset = character.codePoint - 0x10000;
+            pair.clear();
+            cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
+                                       static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+            pair.resize(std::min(pair.size(), character.length));
+            written += decodeText(pair, {out + written, wide.size() - written}, nullptr);
+        } else {
+            out[written++] = roundTrip[character.codePoint];
+        }
+    }
+    wide.resize(written);
+    return wide;
+}
+
 }  // namespace moxilo::text

@@ -67,4 +67,10 @@ Text percentDecode(std::string_view text, bool convertFromUtf8) {
     return decoded;
 }
 
+std::u16string percentDecodeToWide(std::string_view text) {
+    // The escapes first: together with the bytes around them they may form one character.
+    return text.find('%') == std::string_view::npos ? utf8ToWideViaText(text)
+                                                    : utf8ToWideViaText(percentDecode(text));
+}
+
 }  // namespace moxilo::text

@@ -356,8 +356,8 @@ TEST(ShownTitleTest, LongTitlesAreCutOnWholeCharactersWithAMark) {
 }
 
 TEST(ShownTitleTest, TheListShowsAndNamesTheShortTitleAndTheWholeId) {
-    const std::string longTitle(1'000'000, 't');
-    const std::vector<CatalogueRow> rows = catalogueRows({{"12345", longTitle}});
+    const std::u16string longTitle(1'000'000, u't');
+    const std::vector<CatalogueRow> rows = catalogueRows({{u"12345", longTitle}});
     CatalogueModel model(nullptr);
     model.appendRows(rows);
     for (const int role : {Qt::DisplayRole, Qt::AccessibleTextRole}) {

@@ -24,12 +24,12 @@ Site siteAt(int port) {
     return Site("http://127.0.0.1:" + std::to_string(port));
 }
 
-// The faces the demo site lists on a page, as Text.
+// The faces the demo site lists on a page, in the UTF-16 of their Text.
 std::vector<CatalogueItem> expectedItems(int page) {
     std::vector<CatalogueItem> items;
     for (const demo_site::DemoFace& face : demo_site::demoFaces()) {
         if (face.page == page) {
-            items.push_back({std::string(face.id), text::utf8ToText(face.title)});
+            items.push_back({text::toWide(face.id), text::toWide(text::utf8ToText(face.title))});
         }
     }
     return items;
@@ -71,7 +71,7 @@ TEST(PageLoadTest, ReferencesInTitlesAreKeptAsCaptured) {
     bool sawReference = false;
     for (int page = 1; page <= demo_site::kDemoPageCount; ++page) {
         for (const CatalogueItem& item : loadListingPage(siteAt(site.port()), page).items) {
-            sawReference = sawReference || item.title.find('&') != std::string::npos;
+            sawReference = sawReference || item.title.find(u'&') != std::u16string::npos;
         }
     }
     EXPECT_TRUE(sawReference);
@@ -120,7 +120,7 @@ TEST(PageLoadTest, APageCutShortGivesTheItemsThatArrivedAndTheFailure) {
     const PageLoad load = loadListingPage(Site(cutting.url("")), 1);
     ASSERT_TRUE(load.failure.has_value());
     EXPECT_EQ(load.failure->substr(0, 4), "713 ");
-    EXPECT_EQ(load.items, (std::vector<CatalogueItem>{{"7", "seven"}}));
+    EXPECT_EQ(load.items, (std::vector<CatalogueItem>{{u"7", u"seven"}}));
 }
 
 TEST(ListingTest, KMatchesGiveKItemsInPageOrder) {
@@ -130,11 +130,11 @@ TEST(ListingTest, KMatchesGiveKItemsInPageOrder) {
                 "\"><div class=\"image\"><img alt=\"t" + std::to_string(i) +
                 "\" src=\"x\"></div></a></li>\r\n";
     }
-    const auto items = extractListing(page);
+    const auto items = extractListing(text::toWide(page));
     ASSERT_EQ(items.size(), 25U);
-    EXPECT_EQ(items.front(), (CatalogueItem{"100", "t0"}));
-    EXPECT_EQ(items.back(), (CatalogueItem{"124", "t24"}));
-    EXPECT_TRUE(extractListing("no items here").empty());
+    EXPECT_EQ(items.front(), (CatalogueItem{u"100", u"t0"}));
+    EXPECT_EQ(items.back(), (CatalogueItem{u"124", u"t24"}));
+    EXPECT_TRUE(extractListing(u"no items here").empty());
 }
 
 }  // namespace

@@ -135,5 +135,36 @@ TEST(CodePage936, EveryUtf8CharacterConvertsAsItsUtf16Does) {
     differences.expectNone();
 }
 
+// The load's one-pass UTF-8 to UTF-16 goes nowhere near Text, yet must land where Text would:
+// every character, with a neighbour that a wrong length for it in Text would swallow.
+TEST(CodePage936, EveryUtf8CharacterWidensAsItsTextDoes) {
+    Differences differences;
+    for (char32_t codePoint = 1; codePoint <= 0x10FFFF; ++codePoint) {
+        if (isSurrogate(codePoint)) {
+            continue;
+        }
+        const std::string utf8 = utf8Of(codePoint) + "\xE4\xB8\xAD" + "a";
+        if (utf8ToWideViaText(utf8) != toWide(utf8ToText(utf8))) {
+            differences.add(codePoint);
+        }
+    }
+    differences.expectNone();
+}
+
+// Two trips change nothing more than one: the Text of a round-trip unit is the Text of the
+// unit it came from, so a title in UTF-16 can be counted as its Text.
+TEST(CodePage936, TheRoundTripKeepsEachUnitsText) {
+    const cp936::UnitTable& roundTrip = cp936::roundTripTable();
+    Differences differences;
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+        const char16_t once = roundTrip[unit];
+        if (cp936::byteTable()[once] != cp936::byteTable()[unit] || roundTrip[once] != once ||
+            isSurrogate(once)) {
+            differences.add(unit);
+        }
+    }
+    differences.expectNone();
+}
+
 }  // namespace
 }  // namespace moxilo::text

@@ -20,6 +20,13 @@ TEST_P(PercentDecodeTest, Decodes) {
     EXPECT_EQ(percentDecode(GetParam().text, GetParam().convertFromUtf8), GetParam().decoded);
 }
 
+// The load's decoding into UTF-16 is the decoding into Text, widened, for every case.
+TEST_P(PercentDecodeTest, DecodesIntoUtf16AsIntoText) {
+    if (GetParam().convertFromUtf8) {
+        EXPECT_EQ(percentDecodeToWide(GetParam().text), toWide(GetParam().decoded));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Codec, PercentDecodeTest,
     testing::Values(

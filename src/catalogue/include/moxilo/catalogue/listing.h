@@ -2,6 +2,7 @@
 // The faces of one listing page: every match of the listing pattern, in page order.
 
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,14 +14,16 @@ namespace moxilo::catalogue {
 inline constexpr std::string_view kListingPattern =
     R"pattern(<li><a href="make.aspx\?id=(.*?)"><div class="image"><img alt="(.*?)" src=)pattern";
 
+// In UTF-16, holding only what code page 936 holds (text::percentDecodeToWide), as the list
+// shows it.
 struct CatalogueItem {
-    text::Text itemId;  // as captured, no further decoding
-    text::Text title;   // as captured: character references stay as they are
+    std::u16string itemId;  // as captured, no further decoding
+    std::u16string title;   // as captured: character references stay as they are
     friend bool operator==(const CatalogueItem&, const CatalogueItem&) = default;
 };
 
-// `page` is Text (code page 936), already decoded. A scan that gives up or is stopped
+// `page` is the decoded page (text::percentDecodeToWide). A scan that gives up or is stopped
 // keeps the items found before it.
-std::vector<CatalogueItem> extractListing(std::string_view page, std::stop_token stop = {});
+std::vector<CatalogueItem> extractListing(std::u16string_view page, std::stop_token stop = {});
 
 }  // namespace moxilo::catalogue

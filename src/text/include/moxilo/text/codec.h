@@ -83,10 +83,18 @@ Text fromWideBytes(std::string_view bytes);
 // UTF-8 bytes to Text. The whole input converts; a NUL byte stays a NUL byte.
 Text utf8ToText(std::string_view utf8);
 
+// toWide(utf8ToText(utf8)) in one pass, with no Text between: every character that code page
+// 936 lacks is "?" as in the Text, and the result is as well-formed as toWide's.
+std::u16string utf8ToWideViaText(std::string_view utf8);
+
 // Percent decoding: "%" and two hexadecimal digits (either case) give that byte, except
 // that "%00" gives nothing; a digit missing because the text ends counts as 0 ("%" at the
 // end gives nothing, "%4" there gives "@"). "+" and every other byte, a malformed escape
 // included, pass through unchanged. With convertFromUtf8 the decoded bytes are then read as UTF-8.
 Text percentDecode(std::string_view text, bool convertFromUtf8 = false);
+
+// toWide(percentDecode(text, true)) with no Text between: the form in which a page that
+// arrived as UTF-8 is searched and shown.
+std::u16string percentDecodeToWide(std::string_view text);
 
 }  // namespace moxilo::text
