@@ -51,6 +51,11 @@ void FacePreviewer::preview() {
     });
 }
 
+void FacePreviewer::stop() {
+    ++latestClick_;
+    latestPreview_.request_stop();
+}
+
 void FacePreviewer::show(std::uint64_t click, QImage picture) {
     if (click != latestClick_) {
         return;  // a later click owns the picture box now

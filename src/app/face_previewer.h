@@ -32,6 +32,10 @@ public:
     FacePreviewer(const FacePreviewer&) = delete;
     FacePreviewer& operator=(const FacePreviewer&) = delete;
 
+    // Something else now owns the picture box: the running preview stops and
+    // its face, should it still arrive, is not shown.
+    void stop();
+
 private:
     void preview();
     void show(std::uint64_t click, QImage picture);

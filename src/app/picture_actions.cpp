@@ -102,6 +102,7 @@ bool PictureActions::show(const catalogue::UserPicture& read, const QString& fai
     controls_.pictureBox->lower();
     shownPicture_ = controls_.pictureBox->picture().cacheKey();
     shownName_ = std::move(name);
+    emit pictureShown();
     return true;
 }
 

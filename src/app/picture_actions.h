@@ -57,6 +57,8 @@ public:
     [[nodiscard]] QMenu& contextMenu() const { return *menu_; }
 
 signals:
+    // The box shows a picture of the user's; a face still on its way must not replace it.
+    void pictureShown();
     // A drag of the finished picture begins, offering this.
     void dragStarted(const QMimeData& offered);
 

@@ -11,8 +11,9 @@ namespace moxilo::app {
 
 Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {
     new CatalogueBrowser(*window_, site, tasks_);
-    new FacePreviewer(*window_, site, tasks_);
-    new PictureActions(*window_);
+    auto* previewer = new FacePreviewer(*window_, site, tasks_);
+    auto* pictures = new PictureActions(*window_);
+    QObject::connect(pictures, &PictureActions::pictureShown, previewer, &FacePreviewer::stop);
 }
 
 Program::~Program() {

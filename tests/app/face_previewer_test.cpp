@@ -144,7 +144,6 @@ protected:
                               : loopback::Reply::ok(
                                     jpegFace(request.substr(request.find("make.jpg") - 4, 3)));
           }) {
-        new FacePreviewer(window, catalogue::Site(server.url("")), tasks);
         list()->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("a")},
                                         {QStringLiteral("102"), QStringLiteral("b")}});
         window.show();
@@ -161,6 +160,7 @@ protected:
     loopback::HttpTestServer server;
     BackgroundTasks tasks;
     MainWindow window;
+    FacePreviewer* previewer = new FacePreviewer(window, catalogue::Site(server.url("")), tasks);
 };
 
 TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFace) {
@@ -178,6 +178,23 @@ TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFac
     EXPECT_TRUE(
         gui_test::waitUntil([this] { return tasks.running() == 0; }, std::chrono::seconds(5)))
         << "the overtaken preview is still running";
+}
+
+// A picture the user brings in while a face is on its way keeps the box.
+TEST_P(OvertakenPreviewTest, StoppingLeavesTheBoxToWhatElseWasShown) {
+    clickRow(0);
+    ASSERT_TRUE(gui_test::waitUntil(
+        [this] { return server.requests().size() == (GetParam() == Stall::MakeForm ? 1U : 2U); }));
+    QImage own(28, 22, QImage::Format_RGB32);
+    own.fill(Qt::magenta);
+    auto* box = window.controls().pictureBox;
+    box->setPicture(own);
+    previewer->stop();
+    EXPECT_TRUE(
+        gui_test::waitUntil([this] { return tasks.running() == 0; }, std::chrono::seconds(5)))
+        << "the stopped preview is still running";
+    QTest::qWait(50);  // a result posted meanwhile is delivered, and ignored
+    EXPECT_EQ(box->picture(), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, OvertakenPreviewTest,

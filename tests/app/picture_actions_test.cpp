@@ -96,6 +96,18 @@ TEST_F(PictureActionsTest, DroppedImageDataIsShownAsAFaceIs) {
     EXPECT_EQ(frame()->children().indexOf(box()), 0);
 }
 
+TEST_F(PictureActionsTest, OnlyAPictureActuallyShownIsAnnounced) {
+    QSignalSpy shown(&actions, &PictureActions::pictureShown);
+    QMimeData bad;
+    bad.setData(QStringLiteral("image/png"), QByteArray("<html>404</html>"));
+    dropOnFrame(bad);
+    EXPECT_EQ(shown.count(), 0);
+    QMimeData good;
+    good.setData(QStringLiteral("image/png"), png(filled(qRgb(1, 2, 3))));
+    dropOnFrame(good);
+    EXPECT_EQ(shown.count(), 1);
+}
+
 TEST_F(PictureActionsTest, DroppedFileIsShownAndNamesTheSavedPicture) {
     const QString path = folder.filePath(QStringLiteral("我的图.png"));
     ASSERT_TRUE(filled(qRgb(0, 255, 0)).save(path));
