@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <string>
 
@@ -15,13 +14,6 @@ using enum HandleSide;
 unsigned bits(HandleSides sides) {
     return sides.toInt();
 }
-
-// The Windows sizing borders, by the sides each one drags.
-const std::map<unsigned, int> kWindowsHitTestCodes{
-    {bits(Left), 10},          {bits(Right), 11},          {bits(Top), 12},
-    {bits(Top | Left), 13},    {bits(Top | Right), 14},    {bits(Bottom), 15},
-    {bits(Bottom | Left), 16}, {bits(Bottom | Right), 17},
-};
 
 CursorKind cursorFor(HandleSides sides) {
     if (sides == (Top | Left) || sides == (Bottom | Right)) {
@@ -48,7 +40,6 @@ TEST(HandleTable, EveryRowAgreesWithTheSidesItGrabs) {
     for (const HandleTraits& handle : kHandles) {
         SCOPED_TRACE(std::string(handle.objectName));
         EXPECT_TRUE(seen.insert(bits(handle.sides)).second) << "two handles grab the same sides";
-        EXPECT_EQ(handle.hitTestCode, kWindowsHitTestCodes.at(bits(handle.sides)));
         EXPECT_EQ(handle.cursor, cursorFor(handle.sides));
         EXPECT_EQ(handle.shownWhen, visibilityFor(handle.sides));
     }

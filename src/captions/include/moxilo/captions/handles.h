@@ -60,27 +60,25 @@ struct HandleTraits {
     HandleId id;
     std::string_view objectName;  // UTF-8, as the window template names the control
     HandleSides sides;
-    int hitTestCode;  // the Windows WM_NCHITTEST value for that border
     CursorKind cursor;
     ShownWhen shownWhen;
 };
 
 // Indexed by HandleId.
 inline constexpr std::array<HandleTraits, kHandleCount> kHandles{{
-    {HandleId::TopLeft, "左上", HandleSide::Top | HandleSide::Left, 13, CursorKind::DiagonalNwSe,
+    {HandleId::TopLeft, "左上", HandleSide::Top | HandleSide::Left, CursorKind::DiagonalNwSe,
      ShownWhen::Always},
-    {HandleId::MiddleLeft, "左中", HandleSide::Left, 10, CursorKind::Horizontal,
-     ShownWhen::TallEnough},
-    {HandleId::BottomLeft, "左下", HandleSide::Bottom | HandleSide::Left, 16,
-     CursorKind::DiagonalNeSw, ShownWhen::Always},
-    {HandleId::TopMiddle, "中中", HandleSide::Top, 12, CursorKind::Vertical, ShownWhen::WideEnough},
-    {HandleId::BottomMiddle, "中下", HandleSide::Bottom, 15, CursorKind::Vertical,
+    {HandleId::MiddleLeft, "左中", HandleSide::Left, CursorKind::Horizontal, ShownWhen::TallEnough},
+    {HandleId::BottomLeft, "左下", HandleSide::Bottom | HandleSide::Left, CursorKind::DiagonalNeSw,
+     ShownWhen::Always},
+    {HandleId::TopMiddle, "中中", HandleSide::Top, CursorKind::Vertical, ShownWhen::WideEnough},
+    {HandleId::BottomMiddle, "中下", HandleSide::Bottom, CursorKind::Vertical,
      ShownWhen::WideEnough},
-    {HandleId::TopRight, "右上", HandleSide::Top | HandleSide::Right, 14, CursorKind::DiagonalNeSw,
+    {HandleId::TopRight, "右上", HandleSide::Top | HandleSide::Right, CursorKind::DiagonalNeSw,
      ShownWhen::Always},
-    {HandleId::MiddleRight, "右中", HandleSide::Right, 11, CursorKind::Horizontal,
+    {HandleId::MiddleRight, "右中", HandleSide::Right, CursorKind::Horizontal,
      ShownWhen::TallEnough},
-    {HandleId::BottomRight, "右下", HandleSide::Bottom | HandleSide::Right, 17,
+    {HandleId::BottomRight, "右下", HandleSide::Bottom | HandleSide::Right,
      CursorKind::DiagonalNwSe, ShownWhen::Always},
 }};
 
