@@ -122,7 +122,7 @@ void checkLiteral(std::string_view needle, std::string_view subject) {
 void checkLoadedListing(std::string_view page) {
     namespace text = moxilo::text;
     const text::Text decoded = text::percentDecode(page, true);
-    const std::u16string wide = text::percentDecodeToWide(page);
+    const text::WideText wide = text::percentDecodeToWide(page);
     require(wide == text::toWide(decoded), "the page decodes into UTF-16 as through Text");
     regex::PatternMatcher matcher;
     matcher.scan(moxilo::catalogue::kListingPattern, decoded, {});

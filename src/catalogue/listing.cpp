@@ -16,8 +16,7 @@ std::vector<CatalogueItem> extractListing(std::u16string_view page, std::stop_to
     std::vector<CatalogueItem> items;
     items.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 1; i <= count; ++i) {
-        items.push_back(
-            {std::u16string(matcher.subMatch(i, 1)), std::u16string(matcher.subMatch(i, 2))});
+        items.push_back({matcher.subMatch(i, 1), matcher.subMatch(i, 2)});
     }
     return items;
 }

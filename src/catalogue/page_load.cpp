@@ -17,7 +17,8 @@ PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop)
     }
     // The page client hands the page on as UTF-8, the part that arrived of one cut
     // short; this is its one decoding, into the UTF-16 that is searched and shown.
-    load.items = extractListing(text::percentDecodeToWide(response.body), std::move(stop));
+    load.page = text::percentDecodeToWide(response.body);
+    load.items = extractListing(load.page, std::move(stop));
     return load;
 }
 

@@ -25,6 +25,7 @@ bool isLowSurrogate(char16_t unit) {
 }
 
 constexpr std::size_t kWordBytes = 8;
+constexpr std::size_t kAsciiBlockBytes = 2 * kWordBytes;
 constexpr std::size_t kUnitsPerWord = 64;  // bits in a word of IndexedWide's two-byte marks
 
 // True when the eight bytes from `bytes` on are all ASCII.
@@ -308,21 +309,37 @@ Text utf8ToText(std::string_view utf8) {
     return text;
 }
 
-std::u16string utf8ToWideViaText(std::string_view utf8) {
+WideText utf8ToWideViaText(std::string_view utf8) {
     // No UTF-8 byte gives more than one unit, the unit of its character's Text: code page 936
     // holds no character beyond U+FFFF, so such a character's Text is "?" or nothing.
     const cp936::UnitTable& roundTrip = cp936::roundTripTable();
-    std::u16string wide(utf8.size(), u'\0');
+    WideText wide(utf8.size());
     char16_t* const out = wide.data();
     std::size_t written = 0;
     Text pair;
     for (std::size_t position = 0; position < utf8.size();) {
-        const std::size_t asciiEnd = asciiRunEnd(utf8, position);
-        for (; position < asciiEnd; ++position) {
-            out[written++] = static_cast<unsigned char>(utf8[position]);
+        // Pages are mostly markup: ASCII is checked and widened a block at a time, in one
+        // pass. The block is copied out first, so the compiler knows the stores cannot
+        // change it and widens it in vector registers.
+        while (utf8.size() - position >= kAsciiBlockBytes) {
+            std::array<unsigned char, kAsciiBlockBytes> block;
+            std::memcpy(block.data(), utf8.data() + position, kAsciiBlockBytes);
+            if (!isAsciiWord(utf8.data() + position) ||
+                !isAsciiWord(utf8.data() + position + kWordBytes)) {
+                break;
+            }
+            for (std::size_t byte = 0; byte < kAsciiBlockBytes; ++byte) {
+                out[written + byte] = block[byte];
+            }
+            written += kAsciiBlockBytes;
+            position += kAsciiBlockBytes;
         }
         if (position == utf8.size()) {
             break;
+        }
+        if (static_cast<unsigned char>(utf8[position]) < 0x80) {
+            out[written++] = static_cast<unsigned char>(utf8[position++]);
+            continue;
         }
         const Utf8Character character = decodeUtf8(utf8, position);
         position += character.length;
@@ -334,12 +351,12 @@ std::u16string utf8ToWideViaText(std::string_view utf8) {
             cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
                                        static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
             pair.resize(std::min(pair.size(), character.length));
-            written += decodeText(pair, {out + written, wide.size() - written}, nullptr);
+            written += decodeText(pair, {out + written, wide.capacity() - written}, nullptr);
         } else {
             out[written++] = roundTrip[character.codePoint];
         }
     }
-    wide.resize(written);
+    wide.setSize(written);
     return wide;
 }
 

@@ -67,7 +67,7 @@ Text percentDecode(std::string_view text, bool convertFromUtf8) {
     return decoded;
 }
 
-std::u16string percentDecodeToWide(std::string_view text) {
+WideText percentDecodeToWide(std::string_view text) {
     // The escapes first: together with the bytes around them they may form one character.
     return text.find('%') == std::string_view::npos ? utf8ToWideViaText(text)
                                                     : utf8ToWideViaText(percentDecode(text));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue_data.h"
@@ -24,15 +25,26 @@ Site siteAt(int port) {
     return Site("http://127.0.0.1:" + std::to_string(port));
 }
 
+// An item's id and title in strings of their own.
+using OwnedItem = std::pair<std::u16string, std::u16string>;
+
 // The faces the demo site lists on a page, in the UTF-16 of their Text.
-std::vector<CatalogueItem> expectedItems(int page) {
-    std::vector<CatalogueItem> items;
+std::vector<OwnedItem> expectedItems(int page) {
+    std::vector<OwnedItem> items;
     for (const demo_site::DemoFace& face : demo_site::demoFaces()) {
         if (face.page == page) {
-            items.push_back({text::toWide(face.id), text::toWide(text::utf8ToText(face.title))});
+            items.emplace_back(text::toWide(face.id), text::toWide(text::utf8ToText(face.title)));
         }
     }
     return items;
+}
+
+std::vector<OwnedItem> owned(const std::vector<CatalogueItem>& items) {
+    std::vector<OwnedItem> result;
+    for (const CatalogueItem& item : items) {
+        result.emplace_back(item.itemId, item.title);
+    }
+    return result;
 }
 
 class PageLoadCharsetTest : public ::testing::TestWithParam<ListingCharset> {};
@@ -46,7 +58,7 @@ TEST_P(PageLoadCharsetTest, EveryPageGivesItsFacesInOrder) {
         EXPECT_FALSE(load.failure.has_value());
         EXPECT_EQ(load.pageNumber, page);
         ASSERT_FALSE(load.items.empty());
-        EXPECT_EQ(load.items, expectedItems(page)) << "page " << page;
+        EXPECT_EQ(owned(load.items), expectedItems(page)) << "page " << page;
     }
 }
 
@@ -130,7 +142,8 @@ TEST(ListingTest, KMatchesGiveKItemsInPageOrder) {
                 "\"><div class=\"image\"><img alt=\"t" + std::to_string(i) +
                 "\" src=\"x\"></div></a></li>\r\n";
     }
-    const auto items = extractListing(text::toWide(page));
+    const std::u16string wide = text::toWide(page);
+    const auto items = extractListing(wide);
     ASSERT_EQ(items.size(), 25U);
     EXPECT_EQ(items.front(), (CatalogueItem{u"100", u"t0"}));
     EXPECT_EQ(items.back(), (CatalogueItem{u"124", u"t24"}));

@@ -151,6 +151,23 @@ TEST(CodePage936, EveryUtf8CharacterWidensAsItsTextDoes) {
     differences.expectNone();
 }
 
+// The one-pass widening takes ASCII a block at a time: a character at any place around the
+// blocks' edges, and runs that end inside a block or at the very end, widen as through Text.
+TEST(CodePage936, CharactersAroundTheAsciiBlocksWidenAsTheirTextDoes) {
+    const std::vector<std::string> characters = {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                                 "\xFF",     "\xE4\xB8",     "\x7F"};
+    for (const std::string& character : characters) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            for (std::size_t place = 0; place <= length; ++place) {
+                std::string utf8(length, 'a');
+                utf8.insert(place, character);
+                ASSERT_EQ(utf8ToWideViaText(utf8).view(), toWide(utf8ToText(utf8)))
+                    << "length " << length << " place " << place;
+            }
+        }
+    }
+}
+
 // Two trips change nothing more than one: the Text of a round-trip unit is the Text of the
 // unit it came from, so a title in UTF-16 can be counted as its Text.
 TEST(CodePage936, TheRoundTripKeepsEachUnitsText) {

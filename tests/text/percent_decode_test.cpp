@@ -23,7 +23,7 @@ TEST_P(PercentDecodeTest, Decodes) {
 // The load's decoding into UTF-16 is the decoding into Text, widened, for every case.
 TEST_P(PercentDecodeTest, DecodesIntoUtf16AsIntoText) {
     if (GetParam().convertFromUtf8) {
-        EXPECT_EQ(percentDecodeToWide(GetParam().text), toWide(GetParam().decoded));
+        EXPECT_EQ(percentDecodeToWide(GetParam().text).view(), toWide(GetParam().decoded));
     }
 }
 

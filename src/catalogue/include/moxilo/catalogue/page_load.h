@@ -14,6 +14,7 @@ namespace moxilo::catalogue {
 
 struct PageLoad {
     int pageNumber = 0;
+    text::WideText page;  // the decoded page, which the items view
     std::vector<CatalogueItem> items;
     // The page client's numbered message when the fetch failed; a page without items
     // is no failure. A page cut short still gives the items in what arrived.

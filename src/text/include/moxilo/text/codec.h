@@ -5,6 +5,7 @@
 // convert becomes one default character (U+FFFD in UTF-16, "?" in Text) and the
 // conversion goes on after it. Pages in the charsets they declare: page_encoding.h.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -83,9 +84,35 @@ Text fromWideBytes(std::string_view bytes);
 // UTF-8 bytes to Text. The whole input converts; a NUL byte stays a NUL byte.
 Text utf8ToText(std::string_view utf8);
 
+// UTF-16 of a whole page. Its buffer is not filled before it is written (a page is megabytes)
+// and stays where it is when the WideText moves, so views into it outlive the move.
+class WideText {
+public:
+    WideText() = default;
+    // Room for `capacity` units, none of them written yet; the text is empty.
+    explicit WideText(std::size_t capacity)
+        : units_(std::make_unique_for_overwrite<char16_t[]>(capacity)), capacity_(capacity) {}
+
+    char16_t* data() { return units_.get(); }
+    std::size_t capacity() const { return capacity_; }
+    // The first `size` units, all written by now, are the text.
+    void setSize(std::size_t size) { size_ = std::min(size, capacity_); }
+
+    std::u16string_view view() const { return {units_.get(), size_}; }
+    operator std::u16string_view() const { return view(); }  // reads as a std::u16string does
+    friend bool operator==(const WideText& wide, std::u16string_view other) {
+        return wide.view() == other;
+    }
+
+private:
+    std::unique_ptr<char16_t[]> units_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
 // toWide(utf8ToText(utf8)) in one pass, with no Text between: every character that code page
 // 936 lacks is "?" as in the Text, and the result is as well-formed as toWide's.
-std::u16string utf8ToWideViaText(std::string_view utf8);
+WideText utf8ToWideViaText(std::string_view utf8);
 
 // Percent decoding: "%" and two hexadecimal digits (either case) give that byte, except
 // that "%00" gives nothing; a digit missing because the text ends counts as 0 ("%" at the
@@ -95,6 +122,6 @@ Text percentDecode(std::string_view text, bool convertFromUtf8 = false);
 
 // toWide(percentDecode(text, true)) with no Text between: the form in which a page that
 // arrived as UTF-8 is searched and shown.
-std::u16string percentDecodeToWide(std::string_view text);
+WideText percentDecodeToWide(std::string_view text);
 
 }  // namespace moxilo::text
