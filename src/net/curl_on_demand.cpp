@@ -26,7 +26,9 @@ struct LibraryCloser {
 // libcurl's entry points, all found or the library counts as missing.
 class Libcurl {
 public:
-    Libcurl() : library_(dlopen(kLibcurl, RTLD_NOW | RTLD_LOCAL)) {
+    // Never unloaded: threads libcurl and its TLS libraries started keep thread-local
+    // state in them until the process ends (the leak checker walks it at exit).
+    Libcurl() : library_(dlopen(kLibcurl, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
         ready_ = library_ && find(globalInit, "curl_global_init") &&
                  find(globalCleanup, "curl_global_cleanup") &&
                  find(versionInfo, "curl_version_info") && find(easyInit, "curl_easy_init") &&
