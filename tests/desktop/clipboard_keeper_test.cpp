@@ -234,7 +234,7 @@ TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardEmpties) {
 
     std::optional<QImage> served;
     ASSERT_TRUE(eventually([&] { return (served = clipboardPicture(session)).has_value(); }))
-        << "the keeper never served the picture";
+        << "the keeper never served the picture: " << keeper.readAllStandardError().toStdString();
     EXPECT_EQ(served, std::optional(picture));
     ASSERT_TRUE(keeper.waitForFinished(static_cast<int>(kSettleBound.count())))
         << "still running long after its lifetime";

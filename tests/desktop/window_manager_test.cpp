@@ -87,22 +87,31 @@ protected:
         // the focused edit box is drawn) follow, and the window repaints.
         ASSERT_TRUE(eventually([&] {
             return windowProperty("_NET_FRAME_EXTENTS").contains('=') &&
-                   windowProperty("WM_STATE").contains("Normal") && active();
+                   windowProperty("WM_STATE").contains("Normal") && activate();
         })) << windowProperty("_NET_FRAME_EXTENTS").toStdString()
             << windowProperty("WM_STATE").toStdString();
         ASSERT_TRUE(e2e::eventuallyDrawn([&] { return session_.screenshot().copy(clientArea()); }));
     }
 
-    // The manager has given the window the focus.
-    [[nodiscard]] bool active() const {
+    // Whether the manager has given the window the focus; asks for it when
+    // not. A manager that took over the screen just as the window appeared
+    // adopts it without focusing it, as it does with windows found at start.
+    [[nodiscard]] bool activate() const {
         const QByteArray root =
             e2e::runCommand(QStringLiteral("xprop"),
                             {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")},
                             session_.environment());
-        const QList<QByteArray> words = root.simplified().split(' ');
+        // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x600006" (xfwm4 adds ", 0x0").
+        const QByteArray first = root.mid(root.indexOf('#') + 1).split(',').front().trimmed();
         bool valid = false;
-        const qulonglong id = words.back().toULongLong(&valid, 16);
-        return valid && id == program_->windowId().toULongLong();
+        const qulonglong id = first.toULongLong(&valid, 16);
+        if (valid && id == program_->windowId().toULongLong()) {
+            return true;
+        }
+        e2e::runCommand(QStringLiteral("wmctrl"),
+                        {QStringLiteral("-i"), QStringLiteral("-a"), program_->windowId()},
+                        session_.environment());
+        return false;
     }
 
     [[nodiscard]] QByteArray windowProperty(const char* name) const {
