@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "desktop_support.h"
 #include "x_session.h"
@@ -209,6 +210,15 @@ TEST_F(ClipboardAfterCloseTest, ClosingWithNothingCopiedStartsNoKeeper) {
     EXPECT_FALSE(clipboardPicture(session).has_value());
 }
 
+// How a process the test started has ended, for a failure message.
+std::string ended(QProcess& process) {
+    if (!process.waitForFinished(1000)) {
+        return "it is still running";
+    }
+    return "it ended with exit code " + std::to_string(process.exitCode()) + ": " +
+           process.readAllStandardError().toStdString();
+}
+
 // The keeper on its own: started as the program starts it, picture on stdin.
 class KeeperTest : public ClipboardAfterCloseTest {
 protected:
@@ -234,7 +244,7 @@ TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardEmpties) {
 
     std::optional<QImage> served;
     ASSERT_TRUE(eventually([&] { return (served = clipboardPicture(session)).has_value(); }))
-        << "the keeper never served the picture: " << keeper.readAllStandardError().toStdString();
+        << "the keeper never served the picture; " << ended(keeper);
     EXPECT_EQ(served, std::optional(picture));
     ASSERT_TRUE(keeper.waitForFinished(static_cast<int>(kSettleBound.count())))
         << "still running long after its lifetime";
