@@ -180,14 +180,12 @@ RunningProgram::RunningProgram(const XSession& session, const QString& program,
         }
     }
     origin_ = QPoint(x, y);
-    if (!waitUntilDrawn()) {
+    // Input sent before the first paint may reach a window that is not laid
+    // out yet, and a picture taken then is half drawn.
+    if (!eventuallyDrawn([this] { return shot(); })) {
         ADD_FAILURE() << "the window did not finish drawing";
         windowId_.clear();
     }
-}
-
-bool RunningProgram::waitUntilDrawn() const {
-    return eventuallyDrawn([this] { return shot(); });
 }
 
 bool eventuallyDrawn(const std::function<QImage()>& shoot) {

@@ -93,10 +93,6 @@ public:
     void key(const QString& keys) const;
     // The window's client area as shown on the screen.
     [[nodiscard]] QImage shot() const;
-    // Waits until the window shows its controls and two shots in a row agree
-    // (but for a blinking caret): input sent before the first paint may reach
-    // a window that is not laid out yet, and a picture taken then is half drawn.
-    [[nodiscard]] bool waitUntilDrawn() const;
     // Asks the window to close, as a window manager's close button does
     // (WM_DELETE_WINDOW), and waits at most `bound` for the program to end.
     // The program's exit code, or nullopt when it did not end in time.
