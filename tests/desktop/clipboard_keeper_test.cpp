@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "desktop_support.h"
 #include "x_session.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using desktop_test::clipboardPicture;
-using desktop_test::eventually;
 
 constexpr QPoint kCaption2TextBox(112 + 90, 306 + 12);
 constexpr QPoint kCopyButton(376 + 32, 276 + 16);
@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         // A keeper left behind would serve this display until the server ends.
         desktop_test::putTextOnClipboard(session, "taken elsewhere");
-        EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }, 5s));
+        EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }));
     }
 
     // Starts the program, captions the picture and copies it; the copy as
@@ -101,10 +101,9 @@ protected:
         program.type(QStringLiteral("kept"));
         program.click(kCopyButton);
         std::optional<QImage> copied;
-        EXPECT_TRUE(
-            eventually([&] { return (copied = clipboardPicture(session)).has_value(); }, 10s))
+        EXPECT_TRUE(eventually([&] { return (copied = clipboardPicture(session)).has_value(); }))
             << "the copy is pasteable while the program runs";
-        const std::optional<int> exitCode = program.close(10s);
+        const std::optional<int> exitCode = program.close(kSettleBound);
         EXPECT_EQ(exitCode, std::optional(0)) << "the program ends cleanly after the hand-over";
         return copied.value_or(QImage());
     }
@@ -118,14 +117,13 @@ TEST_F(ClipboardAfterCloseTest,
     ASSERT_EQ(copied.size(), QSize(280, 220));
 
     std::optional<QImage> afterClose;
-    ASSERT_TRUE(
-        eventually([&] { return (afterClose = clipboardPicture(session)).has_value(); }, 10s))
+    ASSERT_TRUE(eventually([&] { return (afterClose = clipboardPicture(session)).has_value(); }))
         << "nothing to paste once the window has closed";
     EXPECT_EQ(*afterClose, copied);
     EXPECT_EQ(keepersOn(session), 1);
 
     desktop_test::putTextOnClipboard(session, "taken elsewhere");
-    EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }, 5s))
+    EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }))
         << "the keeper ends once another program owns the clipboard";
 }
 
@@ -138,16 +136,14 @@ TEST_F(ClipboardAfterCloseTest, WithAManagerThePictureGoesToTheManagerAndNoKeepe
 
     const QImage copied = copyAndClose();
     ASSERT_EQ(copied.size(), QSize(280, 220));
-    ASSERT_TRUE(
-        eventually([&] { return manager.canReadLine() || manager.waitForReadyRead(100); }, 10s));
+    ASSERT_TRUE(eventually([&] { return manager.canReadLine() || manager.waitForReadyRead(100); }));
     EXPECT_TRUE(manager.readLine().startsWith("saved "))
         << "the manager was asked to save the clipboard";
-    EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }, 10s))
+    EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }))
         << "with a manager running nothing stays behind";
 
     std::optional<QImage> fromManager;
-    ASSERT_TRUE(
-        eventually([&] { return (fromManager = clipboardPicture(session)).has_value(); }, 10s))
+    ASSERT_TRUE(eventually([&] { return (fromManager = clipboardPicture(session)).has_value(); }))
         << "the manager serves the picture";
     EXPECT_EQ(*fromManager, copied);
 
@@ -194,8 +190,8 @@ TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOfTheProgram) {
         ASSERT_TRUE(held.contains(target)) << target.toStdString() << " is open in the program";
     }
     program.click(kCopyButton);
-    ASSERT_TRUE(eventually([&] { return clipboardPicture(session).has_value(); }, 10s));
-    EXPECT_EQ(program.close(10s), std::optional(0));
+    ASSERT_TRUE(eventually([&] { return clipboardPicture(session).has_value(); }));
+    EXPECT_EQ(program.close(kSettleBound), std::optional(0));
 
     const QStringList keepers = processesOn(session, QStringLiteral(MOXILO_CLIPBOARD_KEEPER));
     ASSERT_EQ(keepers.size(), 1);
@@ -209,9 +205,18 @@ TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOfTheProgram) {
 TEST_F(ClipboardAfterCloseTest, ClosingWithNothingCopiedStartsNoKeeper) {
     RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
     ASSERT_TRUE(program.ready());
-    EXPECT_EQ(program.close(10s), std::optional(0));
+    EXPECT_EQ(program.close(kSettleBound), std::optional(0));
     EXPECT_EQ(keepersOn(session), 0);
     EXPECT_FALSE(clipboardPicture(session).has_value());
+}
+
+// How a process the test started has ended, for a failure message.
+std::string ended(QProcess& process) {
+    if (!process.waitForFinished(1000)) {
+        return "it is still running";
+    }
+    return "it ended with exit code " + std::to_string(process.exitCode()) + ": " +
+           process.readAllStandardError().toStdString();
 }
 
 // The keeper on its own: started as the program starts it, picture on stdin.
@@ -232,11 +237,18 @@ protected:
 TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardEmpties) {
     QImage picture(280, 220, QImage::Format_RGB32);
     picture.fill(QColor(200, 40, 90));
-    start(png(picture), {QStringLiteral("2")});
+    // The lifetime runs from the moment the keeper owns the clipboard; the
+    // picture is read once within it, and a loaded machine may need a few
+    // seconds for that one read (starting xclip, the transfer).
+    start(png(picture), {QStringLiteral("6")});
 
-    ASSERT_TRUE(eventually([&] { return clipboardPicture(session).has_value(); }, 10s));
-    EXPECT_EQ(clipboardPicture(session), std::optional(picture));
-    ASSERT_TRUE(keeper.waitForFinished(10'000)) << "still running long after its lifetime";
+    std::optional<QImage> served;
+    ASSERT_TRUE(eventually([&] { return (served = clipboardPicture(session)).has_value(); }))
+        << "the keeper never served the picture; " << ended(keeper);
+    EXPECT_EQ(served, std::optional(picture));
+    ASSERT_TRUE(keeper.waitForFinished(static_cast<int>(kSettleBound.count())))
+        << "still running long after its lifetime";
+    EXPECT_EQ(keeper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(keeper.exitCode(), 0);
     EXPECT_FALSE(clipboardPicture(session).has_value());
 }

@@ -1,23 +1,8 @@
 #include "desktop_support.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace moxilo::desktop_test {
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) {
@@ -28,19 +13,6 @@ void stop(QProcess& process) {
         process.kill();
         process.waitForFinished();
     }
-}
-
-int differingPixels(const QImage& a, const QImage& b, int tolerance) {
-    if (a.size() != b.size()) {
-        return a.width() * a.height() + 1;
-    }
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            differing += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > tolerance ? 1 : 0;
-        }
-    }
-    return differing;
 }
 
 int darkPixels(const QImage& image) {

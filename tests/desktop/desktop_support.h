@@ -8,21 +8,17 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 #include "x_session.h"
 
 namespace moxilo::desktop_test {
 
-// Polls until `condition` holds; false when `bound` passes first.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound);
+using e2e::differingPixels;
+using e2e::eventually;
 
 // Ends a process the test started: asked first, killed when it lingers.
 void stop(QProcess& process);
-
-// Pixels of two same-sized pictures whose brightness differs by more than `tolerance`.
-int differingPixels(const QImage& a, const QImage& b, int tolerance);
 
 // Pixels dark enough to be text.
 int darkPixels(const QImage& image);

@@ -19,8 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QSize kClientSize(513, 353);
-// A blinking caret in a focused edit box may differ between two shots.
-constexpr int kCaretPixels = 40;
 
 struct WindowManagerCase {
     const char* label;
@@ -43,7 +41,7 @@ public:
         process_.start(QString::fromLatin1(manager.program),
                        QString::fromLatin1(manager.arguments).split(QLatin1Char(' ')));
         // A manager announces itself through the root window once it manages.
-        ready_ = process_.waitForStarted(10'000) && eventually([&] { return managing(); }, 20s);
+        ready_ = process_.waitForStarted(10'000) && eventually([&] { return managing(); });
     }
     ~WindowManager() { stop(process_); }
     WindowManager(const WindowManager&) = delete;
@@ -84,6 +82,36 @@ protected:
         // The pointer rests off the window, so no control shows a hover look.
         session_.xdotool(
             {QStringLiteral("mousemove"), QStringLiteral("1023"), QStringLiteral("767")});
+        // The window is visible before the manager has finished with it: the
+        // frame extents, the managed state and the focus (which changes how
+        // the focused edit box is drawn) follow, and the window repaints.
+        ASSERT_TRUE(eventually([&] {
+            return windowProperty("_NET_FRAME_EXTENTS").contains('=') &&
+                   windowProperty("WM_STATE").contains("Normal") && activate();
+        })) << windowProperty("_NET_FRAME_EXTENTS").toStdString()
+            << windowProperty("WM_STATE").toStdString();
+        ASSERT_TRUE(e2e::eventuallyDrawn([&] { return session_.screenshot().copy(clientArea()); }));
+    }
+
+    // Whether the manager has given the window the focus; asks for it when
+    // not. A manager that took over the screen just as the window appeared
+    // adopts it without focusing it, as it does with windows found at start.
+    [[nodiscard]] bool activate() const {
+        const QByteArray root =
+            e2e::runCommand(QStringLiteral("xprop"),
+                            {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")},
+                            session_.environment());
+        // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x600006" (xfwm4 adds ", 0x0").
+        const QByteArray first = root.mid(root.indexOf('#') + 1).split(',').front().trimmed();
+        bool valid = false;
+        const qulonglong id = first.toULongLong(&valid, 16);
+        if (valid && id == program_->windowId().toULongLong()) {
+            return true;
+        }
+        e2e::runCommand(QStringLiteral("wmctrl"),
+                        {QStringLiteral("-i"), QStringLiteral("-a"), program_->windowId()},
+                        session_.environment());
+        return false;
     }
 
     [[nodiscard]] QByteArray windowProperty(const char* name) const {
@@ -127,7 +155,7 @@ protected:
     // Whether the template's client area, shown from `origin`, looks as `expected`.
     [[nodiscard]] bool showsAt(QPoint origin, const QImage& expected) const {
         return differingPixels(session_.screenshot().copy(QRect(origin, kClientSize)), expected,
-                               40) <= kCaretPixels;
+                               40) <= e2e::kCaretPixels;
     }
 
     e2e::XSession session_;
@@ -145,19 +173,17 @@ TEST_P(WindowManagerTest, MaximiseEnlargesTheWindowAndRestoreBringsBackTheTempla
     const QImage controls = session_.screenshot().copy(normal);
 
     requestMaximised(true);
-    ASSERT_TRUE(eventually(
-        [&] {
-            const QSize size = clientArea().size();
-            return size.width() > kClientSize.width() && size.height() > kClientSize.height();
-        },
-        10s))
-        << "still " << clientArea().width() << " x " << clientArea().height();
-    EXPECT_TRUE(eventually([&] { return showsAt(clientArea().topLeft(), controls); }, 5s))
+    ASSERT_TRUE(eventually([&] {
+        const QSize size = clientArea().size();
+        return size.width() > kClientSize.width() && size.height() > kClientSize.height();
+    })) << "still "
+        << clientArea().width() << " x " << clientArea().height();
+    EXPECT_TRUE(eventually([&] { return showsAt(clientArea().topLeft(), controls); }))
         << "every control where it was";
 
     requestMaximised(false);
-    ASSERT_TRUE(eventually([&] { return clientArea().size() == kClientSize; }, 10s));
-    EXPECT_TRUE(eventually([&] { return showsAt(clientArea().topLeft(), controls); }, 5s));
+    ASSERT_TRUE(eventually([&] { return clientArea().size() == kClientSize; }));
+    EXPECT_TRUE(eventually([&] { return showsAt(clientArea().topLeft(), controls); }));
 }
 
 TEST_P(WindowManagerTest, ADragOnTheBorderCornerLeavesTheSize) {
@@ -182,8 +208,15 @@ TEST_P(WindowManagerTest, ADragOnTheBorderCornerLeavesTheSize) {
         moveTo(corner + QPoint(20, 15) * step);
     }
     session_.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    EXPECT_FALSE(eventually([&] { return clientArea().size() != kClientSize; }, 1s))
-        << "now " << clientArea().width() << " x " << clientArea().height();
+    // The manager handles its input in order: once it has acted on a request
+    // sent after the drag, it has finished with the drag.
+    e2e::runCommand(QStringLiteral("wmctrl"),
+                    {QStringLiteral("-i"), QStringLiteral("-r"), program_->windowId(),
+                     QStringLiteral("-b"), QStringLiteral("add,above")},
+                    session_.environment());
+    ASSERT_TRUE(eventually(
+        [&] { return windowProperty("_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_EQ(clientArea().size(), kClientSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest,

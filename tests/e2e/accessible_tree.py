@@ -15,6 +15,10 @@ import pyatspi
 
 LIST = "超级列表框1"
 
+# The library gives up on a call to the program after 800 ms; a program busy
+# on a loaded machine answers later, and the reader is bounded by its caller.
+pyatspi.setTimeout(20000, -1)
+
 
 def program():
     for app in pyatspi.Registry.getDesktop(0):
@@ -27,8 +31,11 @@ def walk(node, depth=0):
     yield node
     if depth > 8:
         return
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
+    try:
+        children = [node.getChildAtIndex(index) for index in range(node.childCount)]
+    except Exception:  # nodes can vanish while we walk
+        return
+    for child in children:
         if child is not None:
             yield from walk(child, depth + 1)
 

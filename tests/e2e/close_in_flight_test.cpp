@@ -2,7 +2,7 @@
 // waiting on the site: the real program must end at once and cleanly.
 
 #include <QElapsedTimer>
-#include <QThread>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,15 @@ TEST(CloseInFlightEndToEnd, ClosingDuringALoadAndAPreviewEndsTheProgramWithinTwo
     RunningProgram program(session, QStringLiteral(MOXILO_E2E_STALL_PROGRAM));
     ASSERT_TRUE(program.ready());
 
+    const QRect list(2, 0, 224, 264);
+    const QImage emptyList = program.shot().copy(list);
     program.click({376, 24});  // load: page 1 with its one face
-    QThread::msleep(1000);
+    ASSERT_TRUE(eventually([&] { return program.shot().copy(list) != emptyList; }))
+        << "the face's row is shown";
     program.click({110, 30});  // the face: the make form now hangs
     program.click({376, 24});  // load again: the listing now hangs
-    QThread::msleep(500);
-    ASSERT_GE(site.requests().size(), 3U) << "a preview and a load are in flight";
+    ASSERT_TRUE(eventually([&] { return site.requests().size() >= 3U; }))
+        << "a preview and a load are in flight";
 
     QElapsedTimer closing;
     closing.start();

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "catalogue_data.h"
@@ -39,17 +39,6 @@ QStringList demoTitles(int page) {
         }
     }
     return titles;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QThread::msleep(100);
-    }
-    return true;
 }
 
 // Pixels that differ by more than a little in any channel.
@@ -117,33 +106,53 @@ protected:
         return shot;
     }
 
-    QString accessible(const QStringList& arguments) const {
+    // What the accessibility bus says, or nullopt while it cannot be read: the
+    // bus and the program's place on it come up after the window, and a loaded
+    // machine can make one read fail. Reads change nothing, so they are retried.
+    std::optional<QString> accessible(const QStringList& arguments) const {
         QProcess reader;
         reader.setProcessEnvironment(session.environment());
         reader.start(QStringLiteral("/usr/bin/python3"),
                      QStringList{QStringLiteral(MOXILO_ACCESSIBLE_TREE)} + arguments);
         if (!reader.waitForFinished(20'000) || reader.exitCode() != 0) {
-            return QStringLiteral("<unreadable: %1>")
-                .arg(QString::fromUtf8(reader.readAllStandardError()));
+            lastUnreadable_ = QString::fromUtf8(reader.readAllStandardError()).trimmed();
+            return std::nullopt;
         }
         return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
     }
 
-    QStringList listTitles() const {
-        const QString rows = accessible({QStringLiteral("rows")});
-        return rows.isEmpty() ? QStringList() : rows.split(QLatin1Char('\n'));
+    // Waits until a read of the bus gives `expected`; on failure the message
+    // tells what was read last.
+    ::testing::AssertionResult reads(const QStringList& query, const QString& expected) const {
+        std::optional<QString> read;
+        if (eventually([&] { return (read = accessible(query)) == expected; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << query.join(' ').toStdString() << ": expected \"" << expected.toStdString()
+               << "\", read "
+               << (read ? '"' + read->toStdString() + '"'
+                        : "nothing: " + lastUnreadable_.toStdString());
     }
 
-    bool enabled(const char* control) const {
-        return accessible({QStringLiteral("state"), QString::fromUtf8(control)}) ==
-               QStringLiteral("enabled");
+    ::testing::AssertionResult listShows(int page) const {
+        return reads({QStringLiteral("rows")}, demoTitles(page).join(QLatin1Char('\n')));
+    }
+
+    ::testing::AssertionResult hasState(const char* control, const char* state) const {
+        return reads({QStringLiteral("state"), QString::fromUtf8(control)},
+                     QString::fromLatin1(state));
     }
 
     // The centre of an accessible's box, on the screen.
     QPoint centreOf(const QStringList& query) const {
-        const QStringList box = accessible(query).split(QLatin1Char(' '));
-        if (box.size() != 4) {
-            ADD_FAILURE() << "no box for " << query.join(' ').toStdString();
+        QStringList box;
+        if (!eventually([&] {
+                box = accessible(query).value_or(QString()).split(QLatin1Char(' '));
+                return box.size() == 4;
+            })) {
+            ADD_FAILURE() << "no box for " << query.join(' ').toStdString() << ": "
+                          << lastUnreadable_.toStdString();
             return {};
         }
         return {box[0].toInt() + box[2].toInt() / 2, box[1].toInt() + box[3].toInt() / 2};
@@ -154,22 +163,33 @@ protected:
     // Types into an edit box one character at a time, reading the box back.
     // xdotool sends characters that have no key by remapping a spare key for a
     // moment; under load one can arrive after the remap is undone and be lost,
-    // so a lost character is sent again (a few times at most).
+    // so a character is sent again (a few times at most) only when the box,
+    // read back, still shows the text without it a while after the last send.
     void typeInto(const char* box, const QString& text) const {
+        using Clock = std::chrono::steady_clock;
+        const QStringList query{QStringLiteral("text"), QString::fromUtf8(box)};
         QString typed;
         for (const QChar character : text) {
+            const QString before = typed;
             typed += character;
-            bool arrived = false;
-            for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
-                program->type(QString(character));
-                arrived = eventually(
-                    [&] {
-                        return accessible({QStringLiteral("text"), QString::fromUtf8(box)}) ==
-                               typed;
-                    },
-                    2s);
-            }
-            EXPECT_TRUE(arrived) << "typed so far: " << typed.toStdString();
+            program->type(QString(character));
+            auto sent = Clock::now();
+            int resent = 0;
+            std::optional<QString> read;
+            const bool arrived = eventually([&] {
+                read = accessible(query);
+                if (read == typed) {
+                    return true;
+                }
+                if (read == before && resent < 2 && Clock::now() - sent > 2s) {
+                    program->type(QString(character));
+                    sent = Clock::now();
+                    ++resent;
+                }
+                return false;
+            });
+            EXPECT_TRUE(arrived) << "typed so far: " << typed.toStdString() << ", the box shows "
+                                 << read.value_or(QStringLiteral("<unreadable>")).toStdString();
         }
     }
 
@@ -188,6 +208,7 @@ protected:
 
 private:
     int steps_ = 0;
+    mutable QString lastUnreadable_;
 };
 
 TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
@@ -200,23 +221,23 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
     {
         SCOPED_TRACE("step: load page 1");
         program->click({376, 24});  // 按钮1
-        ASSERT_TRUE(eventually([&] { return listTitles() == demoTitles(1); }));
-        EXPECT_TRUE(enabled("按钮2"));
-        EXPECT_FALSE(enabled("按钮3"));
+        ASSERT_TRUE(listShows(1));
+        ASSERT_TRUE(hasState("按钮2", "enabled"));
+        EXPECT_TRUE(hasState("按钮3", "disabled"));
         step("page-1");
     }
     {
         SCOPED_TRACE("step: next page");
         program->click({472, 24});  // 按钮2
-        ASSERT_TRUE(eventually([&] { return listTitles() == demoTitles(2); }));
-        EXPECT_TRUE(enabled("按钮3"));
+        ASSERT_TRUE(listShows(2));
+        ASSERT_TRUE(hasState("按钮3", "enabled"));
         step("page-2");
     }
     {
         SCOPED_TRACE("step: previous page");
         program->click({280, 24});  // 按钮3
-        ASSERT_TRUE(eventually([&] { return listTitles() == demoTitles(1); }));
-        EXPECT_FALSE(enabled("按钮3"));
+        ASSERT_TRUE(listShows(1));
+        EXPECT_TRUE(hasState("按钮3", "disabled"));
         step("page-1-again");
     }
     const demo_site::DemoFace face = demo_site::demoFaces()[2];
@@ -238,8 +259,8 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
         typeInto("编辑框1", QStringLiteral("好"));
         program->click({112 + 92, 306 + 12});  // 编辑框2
         typeInto("编辑框2", QStringLiteral("你好呀"));
-        EXPECT_EQ(accessible({QStringLiteral("text"), QStringLiteral("编辑框1")}),
-                  QStringLiteral("好"));
+        EXPECT_TRUE(
+            reads({QStringLiteral("text"), QStringLiteral("编辑框1")}, QStringLiteral("好")));
         step("captions");
     }
     {
@@ -247,15 +268,20 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
         program->click({21 + 40, 305 + 12});  // 颜色选择器2 drops its list down
         program->key(QStringLiteral("Down Down Down Return"));  // 黑色, 白色, 红色
         program->click({400 + 8, 313 + 8});                     // 选择框1
-        const QImage shot = step("red-bold");
-        bool red = false;
-        for (int y = 217; y < 241 && !red; ++y) {
-            for (int x = 232; x < 300 && !red; ++x) {
-                const QRgb p = shot.pixel(x, y);
-                red = qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        const auto drawnInRed = [](const QImage& shot) {
+            for (int y = 217; y < 241; ++y) {
+                for (int x = 232; x < 300; ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) {
+                        return true;
+                    }
+                }
             }
-        }
-        EXPECT_TRUE(red) << "caption 2 drawn in red";
+            return false;
+        };
+        EXPECT_TRUE(eventually([&] { return drawnInRed(program->shot()); }))
+            << "caption 2 drawn in red";
+        step("red-bold");
     }
     {
         SCOPED_TRACE("step: drag caption 2, then its bottom-right handle, then nudge");
@@ -269,20 +295,28 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
     {
         SCOPED_TRACE("step: copy and paste back");
         program->click({376 + 32, 276 + 16});  // 按钮4
-        const QImage frame = step("copied").copy(kPictureFrame);
-        const QString targets = QString::fromLatin1(
-            runCommand(QStringLiteral("xclip"),
-                       {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                        QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")},
-                       session.environment()));
-        EXPECT_TRUE(targets.contains(QStringLiteral("image/png"))) << targets.toStdString();
+        QString targets;
+        EXPECT_TRUE(eventually([&] {
+            QProcess xclip;
+            xclip.setProcessEnvironment(session.environment());
+            xclip.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                         QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
+            xclip.waitForFinished(10'000);
+            targets = QString::fromLatin1(xclip.readAllStandardOutput());
+            return targets.contains(QStringLiteral("image/png"));
+        })) << targets.toStdString();
         EXPECT_TRUE(targets.contains(QStringLiteral("image/bmp"))) << targets.toStdString();
         for (const char* type : {"image/png", "image/bmp"}) {
             const QImage pasted = fromClipboard(session, type);
             EXPECT_EQ(pasted.size(), QSize(280, 220)) << type;
-            EXPECT_EQ(differingPixels(pasted, frame), 0)
-                << type << " equals the frame on the screen";
+            // The screen catches up with the last moves a little after the copy.
+            EXPECT_TRUE(eventually([&] {
+                return differingPixels(program->shot().copy(kPictureFrame), pasted) == 0;
+            })) << type
+                << " equals the frame on the screen";
         }
+        step("copied");
     }
 }
 
@@ -402,7 +436,7 @@ TEST_F(RoadTest, SiteOptionReachesAnotherSite) {
     ASSERT_TRUE(program->ready());
     program->click({8, 300});
     program->key(QStringLiteral("F5"));  // presses 按钮1
-    EXPECT_TRUE(eventually([&] { return listTitles() == demoTitles(1); }));
+    EXPECT_TRUE(listShows(1));
     step("other-site");
 }
 

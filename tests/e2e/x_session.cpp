@@ -7,6 +7,9 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <utility>
+
 namespace moxilo::e2e {
 namespace {
 
@@ -18,7 +21,43 @@ int milliseconds(std::chrono::milliseconds bound) {
     return static_cast<int>(bound.count());
 }
 
+bool blank(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+int differingPixels(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) {
+        return a.width() * a.height() + 1;
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > tolerance ? 1 : 0;
+        }
+    }
+    return differing;
+}
 
 QByteArray runCommand(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment, std::chrono::milliseconds bound) {
@@ -141,7 +180,23 @@ RunningProgram::RunningProgram(const XSession& session, const QString& program,
         }
     }
     origin_ = QPoint(x, y);
-    QThread::msleep(500);  // the first paint
+    // Input sent before the first paint may reach a window that is not laid
+    // out yet, and a picture taken then is half drawn.
+    if (!eventuallyDrawn([this] { return shot(); })) {
+        ADD_FAILURE() << "the window did not finish drawing";
+        windowId_.clear();
+    }
+}
+
+bool eventuallyDrawn(const std::function<QImage()>& shoot) {
+    QImage previous;
+    return eventually([&] {
+        QImage current = shoot();
+        const bool settled = !blank(current) && !previous.isNull() &&
+                             differingPixels(previous, current, 40) <= kCaretPixels;
+        previous = std::move(current);
+        return settled;
+    });
 }
 
 RunningProgram::~RunningProgram() {

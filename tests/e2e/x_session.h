@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,26 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace moxilo::e2e {
+
+// How long a wait for a state of the desktop may take before the test fails.
+// Waits end as soon as the state is reached, so this only matters on failure;
+// it is generous because a loaded machine (or a sanitizer build) makes every
+// step several times slower.
+inline constexpr std::chrono::milliseconds kSettleBound = std::chrono::seconds(30);
+
+// Polls until `condition` holds; false when `bound` passes first.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds bound = kSettleBound);
+
+// A blinking caret in a focused edit box may differ between two shots.
+inline constexpr int kCaretPixels = 40;
+
+// Pixels of two same-sized pictures whose brightness differs by more than `tolerance`.
+int differingPixels(const QImage& a, const QImage& b, int tolerance);
+
+// Waits until `shoot` gives a picture that is not one flat colour and that two
+// calls in a row agree on (but for a blinking caret): the window has drawn.
+bool eventuallyDrawn(const std::function<QImage()>& shoot);
 
 // Runs a command to its end (bounded) and returns its standard output; a
 // failure to start, a time-out or a non-zero exit is reported as a test failure.
