@@ -83,7 +83,7 @@ void CatalogueBrowser::startLoad() {
     // `this` is used only in work the mailbox delivers, which never outlives it.
     tasks_.start([this, site = site_, pageNumber = pageNumber_, load,
                   overtaken = latestStop_.get_token(),
-                  mailbox = mailbox_](std::stop_token shutdown) {
+                  mailbox = mailbox_](const std::stop_token& shutdown) {
         const EitherStop stop(overtaken, shutdown);
         LoadedPage page = loadPage(site, pageNumber, stop.token());
         mailbox->post(
@@ -103,7 +103,7 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
     return page;
 }
 
-void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) {
+void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) const {
     ProgressMeter* progress = controls_.progressBar;
     if (load == latestLoad_) {  // a later press owns the list otherwise
         auto& list = controls_.catalogueList->catalogue();
@@ -127,7 +127,7 @@ void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) {
     controls_.caption2->raise();
 }
 
-void CatalogueBrowser::tick() {
+void CatalogueBrowser::tick() const {
     controls_.progressBar->setPosition(controls_.progressBar->position() + 1);
 }
 

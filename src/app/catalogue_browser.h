@@ -44,8 +44,8 @@ private:
         std::optional<QString> failure;
     };
     static LoadedPage loadPage(const catalogue::Site& site, int pageNumber, std::stop_token stop);
-    void finishLoad(std::uint64_t load, LoadedPage page);
-    void tick();
+    void finishLoad(std::uint64_t load, LoadedPage page) const;
+    void tick() const;
 
     const MainWindowControls& controls_;
     const catalogue::Site site_;

@@ -6,8 +6,8 @@
 namespace moxilo::app {
 namespace {
 
-const QString kSiteOption = QStringLiteral("site");
-const QString kDemoOption = QStringLiteral("demo");
+constexpr QLatin1StringView kSiteOption("site");
+constexpr QLatin1StringView kDemoOption("demo");
 
 std::string notASiteRoot(std::string_view address, std::string_view reason) {
     // Appended piece by piece: GCC 12 mistakes chained + on strings for overlapping copies.

@@ -25,7 +25,7 @@ namespace {
 constexpr int kBadCommandLine = 2;
 constexpr int kDemoSiteFailed = 1;
 
-const QString kName = QStringLiteral("moxilo");
+constexpr QLatin1StringView kName("moxilo");
 
 QStringList argumentsOf(int argc, char* argv[]) {
     QStringList arguments;

@@ -234,7 +234,7 @@ bool MainWindow::isCaption(const QObject* object) const {
 }
 
 std::optional<captions::HandleId> MainWindow::handleOf(const QObject* object) const {
-    const auto found = std::ranges::find(controls_.handles, object);
+    const auto* const found = std::ranges::find(controls_.handles, object);
     if (found == controls_.handles.end()) {
         return std::nullopt;
     }

@@ -145,7 +145,7 @@ std::u16string PictureActions::pictureName() const {
     return exporting::pictureFileStem(rows[static_cast<std::size_t>(row)].title.toStdU16String());
 }
 
-bool PictureActions::saveTo(const QString& path, exporting::PictureFileFormat chosen) {
+bool PictureActions::saveTo(const QString& path, exporting::PictureFileFormat chosen) const {
     const QString failure =
         exporting::savePicture(finishedPicture(), exporting::pictureFileTarget(path, chosen));
     if (!failure.isEmpty()) {
@@ -309,7 +309,7 @@ void PictureActions::startDrag() {
     drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));
     drag->setMimeData(offered.release());
     drag->exec(Qt::CopyAction);
-    if (drag) {
+    if (!drag.isNull()) {
         drag->deleteLater();
     }
 }

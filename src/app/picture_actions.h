@@ -49,7 +49,7 @@ public:
     // The name the finished picture is offered under, without extension.
     [[nodiscard]] std::u16string pictureName() const;
     // Writes the finished picture; a failure's reason goes on the progress bar.
-    bool saveTo(const QString& path, exporting::PictureFileFormat chosen);
+    bool saveTo(const QString& path, exporting::PictureFileFormat chosen) const;
 
     void openWithDialog();
     void saveWithDialog();

@@ -120,38 +120,54 @@ MOXILO_ON_DEMAND CURL* curl_easy_init() {
     return libcurl().ready() ? libcurl().easyInit() : nullptr;
 }
 
-MOXILO_ON_DEMAND void curl_easy_cleanup(CURL* handle) {
+MOXILO_ON_DEMAND void curl_easy_cleanup(CURL* curl) {
     if (libcurl().ready()) {
-        libcurl().easyCleanup(handle);
+        libcurl().easyCleanup(curl);
     }
 }
 
-MOXILO_ON_DEMAND CURLcode curl_easy_perform(CURL* handle) {
-    return libcurl().ready() ? libcurl().easyPerform(handle) : CURLE_FAILED_INIT;
+MOXILO_ON_DEMAND CURLcode curl_easy_perform(CURL* curl) {
+    return libcurl().ready() ? libcurl().easyPerform(curl) : CURLE_FAILED_INIT;
 }
 
 // In parentheses: curl.h may define the variadic two as type-checking macros.
-MOXILO_ON_DEMAND CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...) {
+MOXILO_ON_DEMAND CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...) {
     if (!libcurl().ready()) {
         return CURLE_FAILED_INIT;
     }
     va_list value;
+    // libcurl's signature puts an enum before the "...": its own definition starts the
+    // list the same way.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(value, option);
-    const CURLcode code = setOption(handle, option, value);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+    const CURLcode code = setOption(curl, option, value);
     va_end(value);
     return code;
 }
 
 // Every piece of information is written through a pointer.
-MOXILO_ON_DEMAND CURLcode(curl_easy_getinfo)(CURL* handle, CURLINFO info, ...) {
+MOXILO_ON_DEMAND CURLcode(curl_easy_getinfo)(CURL* curl, CURLINFO info, ...) {
     if (!libcurl().ready()) {
         return CURLE_FAILED_INIT;
     }
     va_list target;
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(target, info);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     void* const pointer = va_arg(target, void*);
     va_end(target);
-    return libcurl().easyGetinfo(handle, info, pointer);
+    return libcurl().easyGetinfo(curl, info, pointer);
 }
 
 MOXILO_ON_DEMAND const char* curl_easy_strerror(CURLcode code) {
@@ -164,8 +180,8 @@ MOXILO_ON_DEMAND void curl_free(void* pointer) {
     }
 }
 
-MOXILO_ON_DEMAND curl_slist* curl_slist_append(curl_slist* list, const char* text) {
-    return libcurl().ready() ? libcurl().slistAppend(list, text) : nullptr;
+MOXILO_ON_DEMAND curl_slist* curl_slist_append(curl_slist* list, const char* data) {
+    return libcurl().ready() ? libcurl().slistAppend(list, data) : nullptr;
 }
 
 MOXILO_ON_DEMAND void curl_slist_free_all(curl_slist* list) {

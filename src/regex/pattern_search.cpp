@@ -189,7 +189,7 @@ bool isWellFormed(std::u16string_view subject) {
 }  // namespace
 
 SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
-                           const SearchOptions& options, std::stop_token stop) {
+                           const SearchOptions& options, const std::stop_token& stop) {
     SearchResult result;
     const CodeHolder code = compile(pattern, options, stop.stop_possible());
     if (!code) {

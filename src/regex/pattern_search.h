@@ -36,6 +36,6 @@ struct SearchResult {
 // for a check, the subject must be well-formed UTF-16, as text::toWide makes it.
 // Requesting `stop` ends the search soon after, within a search call too.
 SearchResult searchPattern(std::u16string_view pattern, std::u16string_view subject,
-                           const SearchOptions& options, std::stop_token stop = {});
+                           const SearchOptions& options, const std::stop_token& stop = {});
 
 }  // namespace moxilo::regex

@@ -290,7 +290,7 @@ void utf8ToTextInPlace(std::string& bytes) {
             cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
                                        static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
             pair.resize(std::min(pair.size(), character.length));
-            std::memcpy(out + written, pair.data(), pair.size());
+            std::copy_n(pair.data(), pair.size(), out + written);
             written += pair.size();
         } else {
             const std::uint16_t text = characters[character.codePoint];

@@ -121,7 +121,7 @@ static_assert(sortedByMarkThenBase());
 }  // namespace
 
 std::optional<char16_t> composed(char16_t base, char16_t mark) {
-    const auto found =
+    const auto* const found =
         std::lower_bound(kComposites.begin(), kComposites.end(), std::tie(mark, base),
                          [](const Composite& entry, const std::tuple<char16_t&, char16_t&>& key) {
                              return std::tie(entry.mark, entry.base) < key;

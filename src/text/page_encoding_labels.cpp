@@ -305,7 +305,7 @@ std::optional<PageEncoding> pageEncodingForLabel(std::string_view label) {
     }
     std::string lower(label);
     std::ranges::transform(lower, lower.begin(), asciiLower);
-    const auto found = std::lower_bound(
+    const auto* const found = std::lower_bound(
         kLabels.begin(), kLabels.end(), lower,
         [](const Label& entry, const std::string& key) { return entry.label < key; });
     if (found == kLabels.end() || found->label != lower) {
