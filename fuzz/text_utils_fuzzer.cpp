@@ -16,6 +16,7 @@
 namespace {
 
 using moxilo::fuzz::require;
+namespace net = moxilo::net;
 namespace text = moxilo::text;
 
 struct Options {
