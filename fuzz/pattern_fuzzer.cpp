@@ -93,10 +93,26 @@ bool isPlainAscii(char c) {
     return c >= ' ' && c <= '~' && c != '\\';
 }
 
-// The matcher searches UTF-16 and maps its offsets back onto the Text's bytes: a
-// literal needle must then be found exactly where findText, stepping bytes, finds it.
+// True when every character a search steps over is one the conversion to UTF-16 reads the
+// same way: a high byte that starts no code page 936 pair is one character to a search but
+// one unit of its own to the conversion.
+bool wellFormed(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = moxilo::text::characterLength(text, at);
+        if (length != moxilo::text::conversionLength(text, at)) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// The matcher searches UTF-16 and maps its offsets back onto the Text's bytes: in
+// well-formed text a literal needle must then be found exactly where findText, stepping
+// characters, finds it.
 void checkLiteral(std::string_view needle, std::string_view subject) {
-    if (needle.empty() || !std::all_of(needle.begin(), needle.end(), isPlainAscii)) {
+    if (needle.empty() || !std::all_of(needle.begin(), needle.end(), isPlainAscii) ||
+        !wellFormed(subject)) {
         return;
     }
     regex::PatternMatcher matcher;

@@ -141,6 +141,15 @@ TEST_F(PageClientTest, ErrorStatusStillDeliversThePage) {
     EXPECT_TRUE(response_.ok());
 }
 
+// An odd run of stray high bytes before the line end: each is one "?" of code page 936
+// text, and the status stays on its line.
+TEST_F(PageClientTest, StrayHighBytesEndNoHeaderLine) {
+    serve(Reply::withStatus("HTTP/1.1 200 OK\xFF\xFF\xFF", "X-Name: \xD6\xD0\x81\r\n", "page"));
+    EXPECT_EQ(fetch(requestFor("/stray")), "page");
+    EXPECT_EQ(response_.status, "200 OK???");
+    EXPECT_NE(response_.headers.find("X-Name: \xD6\xD0?\r\n"), std::string::npos);
+}
+
 TEST_F(PageClientTest, ZeroByteEndsThePageButNotTheBody) {
     const std::string body("ab\0cd", 5);
     serve(Reply::ok(body));
