@@ -1,5 +1,7 @@
 #include "response_headers.h"
 
+#include <algorithm>
+
 #include "moxilo/net/cookies.h"
 #include "moxilo/text/codec.h"
 #include "moxilo/text/text_utils.h"
@@ -11,8 +13,10 @@ namespace {
 constexpr std::size_t kStatusTextOffset = 9;
 constexpr std::string_view kLocationKey = "Location: ";
 
+// Lines end where the collector ended them, at CR LF bytes: code page 936 text may hold
+// the one-byte 0x80 (the euro sign), which a character step would pair with the CR.
 text::Text statusText(std::string_view headers) {
-    const std::size_t lineEnd = text::findText(headers, "\r\n", kStatusTextOffset);
+    const std::size_t lineEnd = headers.find("\r\n", std::min(kStatusTextOffset, headers.size()));
     return lineEnd == std::string_view::npos
                ? text::Text()
                : text::Text(headers.substr(kStatusTextOffset, lineEnd - kStatusTextOffset));
@@ -20,10 +24,13 @@ text::Text statusText(std::string_view headers) {
 
 std::optional<text::Text> location(std::string_view headers) {
     std::optional<text::Text> target;
-    for (const text::Text& line : text::splitText(headers, "\r\n")) {
+    for (std::size_t start = 0; start < headers.size();) {
+        const std::size_t end = std::min(headers.find("\r\n", start), headers.size());
+        const std::string_view line = headers.substr(start, end - start);
         if (text::startsWithText(line, kLocationKey, text::LetterCase::ignored)) {
-            target = line.substr(kLocationKey.size());
+            target = text::Text(line.substr(kLocationKey.size()));
         }
+        start = end + 2;
     }
     return target;
 }

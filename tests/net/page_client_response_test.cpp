@@ -144,9 +144,14 @@ TEST_F(PageClientTest, ErrorStatusStillDeliversThePage) {
 // An odd run of stray high bytes before the line end: each is one "?" of code page 936
 // text, and the status stays on its line.
 TEST_F(PageClientTest, StrayHighBytesEndNoHeaderLine) {
-    serve(Reply::withStatus("HTTP/1.1 200 OK\xFF\xFF\xFF", "X-Name: \xD6\xD0\x81\r\n", "page"));
-    EXPECT_EQ(fetch(requestFor("/stray")), "page");
+    serve(Reply::withStatus("HTTP/1.1 200 OK\xFF\xFF\xFF",
+                            "X-Name: \xD6\xD0\x81\r\nX-Price: 5\x80\r\nLocation: /here\r\n",
+                            "page"));
+    PageRequest request = requestFor("/stray");
+    request.noRedirect = true;
+    EXPECT_EQ(fetch(request), "page");
     EXPECT_EQ(response_.status, "200 OK???");
+    EXPECT_EQ(response_.location, "/here") << "the line after a euro sign is a line of its own";
     EXPECT_NE(response_.headers.find("X-Name: \xD6\xD0?\r\n"), std::string::npos);
 }
 
