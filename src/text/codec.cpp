@@ -152,6 +152,16 @@ Utf8Character decodeUtf8(std::string_view utf8, std::size_t position) {
     return {codePoint, length};
 }
 
+// The Text of a character beyond U+FFFF: what its surrogate pair converts to, cut to the
+// UTF-8 bytes it takes the place of.
+void supplementaryText(const Utf8Character& character, Text& text) {
+    const char32_t offset = character.codePoint - 0x10000;
+    text.clear();
+    cp936::appendSurrogatePair(text, static_cast<char16_t>(0xD800 + (offset >> 10)),
+                               static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+    text.resize(std::min(text.size(), character.length));
+}
+
 }  // namespace
 
 Text wideToText(std::u16string_view wide, CompositeCheck compositeCheck) {
@@ -263,7 +273,6 @@ Text fromWideBytes(std::string_view bytes) {
     }
     return fromWide(wide);
 }
-
 void utf8ToTextInPlace(std::string& bytes) {
     // No character takes more bytes in Text than in UTF-8, so the Text is written behind the
     // place it is read from, in the same memory: a page needs no second copy.
@@ -285,11 +294,7 @@ void utf8ToTextInPlace(std::string& bytes) {
         const Utf8Character character = decodeUtf8(utf8, position);
         position += character.length;
         if (character.codePoint > 0xFFFF) {
-            const char32_t offset = character.codePoint - 0x10000;
-            pair.clear();
-            cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
-                                       static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
-            pair.resize(std::min(pair.size(), character.length));
+            supplementaryText(character, pair);
             std::copy_n(pair.data(), pair.size(), out + written);
             written += pair.size();
         } else {
@@ -346,11 +351,7 @@ WideText utf8ToWideViaText(std::string_view utf8) {
         if (character.codePoint > 0xFFFF) {
             // As utf8ToTextInPlace writes it; its Text holds whole characters, so it widens
             // alike on its own.
-            const char32_t offset = character.codePoint - 0x10000;
-            pair.clear();
-            cp936::appendSurrogatePair(pair, static_cast<char16_t>(0xD800 + (offset >> 10)),
-                                       static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
-            pair.resize(std::min(pair.size(), character.length));
+            supplementaryText(character, pair);
             written += decodeText(pair, {out + written, wide.capacity() - written}, nullptr);
         } else {
             out[written++] = roundTrip[character.codePoint];
