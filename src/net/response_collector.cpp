@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "moxilo/text/codec.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -47,7 +48,15 @@ bool ResponseCollector::addHeaderLine(std::string_view rawLine) {
     if (headerBlock_.size() + line.size() + 2 > kHeaderBlockLimit) {
         return false;
     }
-    headerBlock_.append(line).append("\r\n");
+    // Each line as code page 936 text, as the platform hands headers over: a byte that
+    // starts no character of it becomes "?", so a stray high byte cannot take the CR
+    // after it for its second byte and run one line into the next.
+    if (text::asciiRunEnd(line, 0) == line.size()) {
+        headerBlock_.append(line);
+    } else {
+        headerBlock_.append(text::fromWide(text::toWide(line)));
+    }
+    headerBlock_.append("\r\n");
     if (text::startsWithText(line, "Location:", text::LetterCase::ignored)) {
         hasLocation_ = true;
     } else if (text::startsWithText(line, "Content-Length:", text::LetterCase::ignored)) {

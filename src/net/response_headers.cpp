@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "moxilo/net/cookies.h"
-#include "moxilo/text/codec.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -39,12 +38,7 @@ std::optional<text::Text> location(std::string_view headers) {
 
 void takeResponseHeaders(std::string_view headerBlock,
                          const std::optional<text::Text>& requestCookies, Response& response) {
-    // The block as code page 936 text: a byte that starts no character of it becomes "?",
-    // so a stray high byte cannot take the CR after it for its second byte and run one
-    // header line into the next.
-    const text::Text asText =
-        text::fromWide(text::toWide(headerBlock.substr(0, headerBlock.find('\0'))));
-    response.headers = normalizeSetCookieNames(asText);
+    response.headers = normalizeSetCookieNames(headerBlock.substr(0, headerBlock.find('\0')));
     response.status = statusText(response.headers);
     response.returnedCookies = responseCookies(response.headers);
     response.location = location(response.headers);
