@@ -93,8 +93,8 @@ void CatalogueBrowser::startLoad() {
 
 // On the worker: fetch, decode, extract, and make the rows ready to show.
 CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& site, int pageNumber,
-                                                        std::stop_token stop) {
-    const catalogue::PageLoad load = catalogue::loadListingPage(site, pageNumber, std::move(stop));
+                                                        const std::stop_token& stop) {
+    const catalogue::PageLoad load = catalogue::loadListingPage(site, pageNumber, stop);
     LoadedPage page;
     page.rows = catalogueRows(load.items);
     if (load.failure) {

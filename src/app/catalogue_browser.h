@@ -43,7 +43,8 @@ private:
         std::vector<CatalogueRow> rows;
         std::optional<QString> failure;
     };
-    static LoadedPage loadPage(const catalogue::Site& site, int pageNumber, std::stop_token stop);
+    static LoadedPage loadPage(const catalogue::Site& site, int pageNumber,
+                               const std::stop_token& stop);
     void finishLoad(std::uint64_t load, LoadedPage page) const;
     void tick() const;
 

@@ -1,7 +1,5 @@
 #include "moxilo/catalogue/listing.h"
 
-#include <utility>
-
 #include "moxilo/regex/wide_matcher.h"
 
 namespace moxilo::catalogue {
@@ -9,9 +7,9 @@ namespace moxilo::catalogue {
 static_assert(kListingPattern.size() == 74);
 
 // Each call has a matcher of its own, so loads that overlap share nothing.
-std::vector<CatalogueItem> extractListing(std::u16string_view page, std::stop_token stop) {
+std::vector<CatalogueItem> extractListing(std::u16string_view page, const std::stop_token& stop) {
     regex::WideMatcher matcher;
-    matcher.scan(kListingPattern, page, std::move(stop));
+    matcher.scan(kListingPattern, page, stop);
     const std::int32_t count = matcher.matchCount();
     std::vector<CatalogueItem> items;
     items.reserve(static_cast<std::size_t>(count));

@@ -1,12 +1,10 @@
 #include "moxilo/catalogue/page_load.h"
 
-#include <utility>
-
 #include "moxilo/net/page_client.h"
 
 namespace moxilo::catalogue {
 
-PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop) {
+PageLoad loadListingPage(const Site& site, int pageNumber, const std::stop_token& stop) {
     PageLoad load;
     load.pageNumber = pageNumber;
     net::PageRequest request;  // every argument but the address absent
@@ -18,7 +16,7 @@ PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop)
     // The page client hands the page on as UTF-8, the part that arrived of one cut
     // short; this is its one decoding, into the UTF-16 that is searched and shown.
     load.page = text::percentDecodeToWide(response.body);
-    load.items = extractListing(load.page, std::move(stop));
+    load.items = extractListing(load.page, stop);
     return load;
 }
 

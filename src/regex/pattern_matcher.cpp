@@ -56,13 +56,13 @@ bool PatternMatcher::createAndExecute(std::string_view pattern, std::string_view
 }
 
 ScanEnd PatternMatcher::scan(std::string_view pattern, std::string_view subject,
-                             std::stop_token stop, const MatchOptions& options) {
+                             const std::stop_token& stop, const MatchOptions& options) {
     matches_.reset();
     pattern_ = patternForOptions(pattern, options);
     subject_ = Text(subject);
     const text::IndexedWide wideSubject(subject_);
-    SearchResult found = searchPattern(text::toWide(pattern_), wideSubject.units(),
-                                       searchOptionsFor(options), std::move(stop));
+    SearchResult found =
+        searchPattern(text::toWide(pattern_), wideSubject.units(), searchOptionsFor(options), stop);
     if (found.end == SearchEnd::invalidPattern) {
         return ScanEnd::failed;
     }

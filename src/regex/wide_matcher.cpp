@@ -14,13 +14,13 @@ WideMatcher::WideMatcher(WideMatcher&&) noexcept = default;
 WideMatcher& WideMatcher::operator=(WideMatcher&&) noexcept = default;
 
 ScanEnd WideMatcher::scan(std::string_view pattern, std::u16string_view subject,
-                          std::stop_token stop, const MatchOptions& options) {
+                          const std::stop_token& stop, const MatchOptions& options) {
     matches_.reset();
     subject_ = subject;
     SearchOptions searchOptions = searchOptionsFor(options);
     searchOptions.checkSubject = true;  // the caller's units, not toWide's
     SearchResult found = searchPattern(text::toWide(patternForOptions(pattern, options)), subject,
-                                       searchOptions, std::move(stop));
+                                       searchOptions, stop);
     if (found.end == SearchEnd::invalidPattern) {
         return ScanEnd::failed;
     }

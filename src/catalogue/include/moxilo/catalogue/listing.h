@@ -25,6 +25,7 @@ struct CatalogueItem {
 
 // `page` is the decoded page (text::percentDecodeToWide); the items view it, so it must outlive
 // them. A scan that gives up or is stopped keeps the items found before it.
-std::vector<CatalogueItem> extractListing(std::u16string_view page, std::stop_token stop = {});
+std::vector<CatalogueItem> extractListing(std::u16string_view page,
+                                          const std::stop_token& stop = {});
 
 }  // namespace moxilo::catalogue

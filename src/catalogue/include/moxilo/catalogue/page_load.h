@@ -23,6 +23,6 @@ struct PageLoad {
 
 // Requesting `stop` ends the fetch soon after, as a failed one, and the extraction
 // soon after with the items found so far.
-PageLoad loadListingPage(const Site& site, int pageNumber, std::stop_token stop = {});
+PageLoad loadListingPage(const Site& site, int pageNumber, const std::stop_token& stop = {});
 
 }  // namespace moxilo::catalogue

@@ -53,7 +53,7 @@ public:
     // Like createAndExecute, for a caller that would rather have some matches than none:
     // a search that gives up or is stopped keeps the matches found before it. Requesting
     // `stop` ends the search soon after, even inside one long search call.
-    ScanEnd scan(std::string_view pattern, std::string_view subject, std::stop_token stop,
+    ScanEnd scan(std::string_view pattern, std::string_view subject, const std::stop_token& stop,
                  const MatchOptions& options = {});
 
     std::int32_t matchCount() const;

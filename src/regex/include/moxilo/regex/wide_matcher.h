@@ -23,7 +23,7 @@ public:
 
     // As PatternMatcher::scan; the pattern is Text. `subject` must outlive the matches. A
     // subject that is not well-formed UTF-16 (a lone surrogate) gives up with no matches.
-    ScanEnd scan(std::string_view pattern, std::u16string_view subject, std::stop_token stop,
+    ScanEnd scan(std::string_view pattern, std::u16string_view subject, const std::stop_token& stop,
                  const MatchOptions& options = {});
 
     std::int32_t matchCount() const;
