@@ -1,6 +1,6 @@
 // One catalogue load of a 5,000-item listing page from a loopback server, as the program
-// does it: the page client's fetch, the one decode, the listing scan, the rows made into
-// QStrings and appended to the list model. Timed against what it cannot do without, in
+// does it: the page client's fetch, the one decode, the listing scan, the rows gathered
+// into one buffer and appended to the list model. Timed against what it cannot do without, in
 // the same run: a bare libcurl transfer of the same page and a bare PCRE2 JIT scan of the
 // same text (already in UTF-16). Counters: vs_bare is the load's median time over the
 // median of the bare transfer plus the bare scan (load_ms, bare_ms), and the medians of
@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue_rows.h"
 #include "face_titles.h"
+#include "listing_rows.h"
 #include "moxilo/bench/bare_curl.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/catalogue/listing.h"

@@ -29,12 +29,11 @@ constexpr int kTickMilliseconds = 1;
 constexpr qint64 kSettleMilliseconds = 100;
 constexpr int kGiveUpMilliseconds = 10'000;
 
-std::vector<app::CatalogueRow> makeRows() {
-    std::vector<app::CatalogueRow> rows;
-    rows.reserve(kRows);
+app::CatalogueRows makeRows() {
+    app::CatalogueRows rows;
     for (std::size_t item = 0; item < kRows; ++item) {
-        rows.push_back(
-            {QString::number(30'000 + item * 3), QString::fromStdString(faceTitleUtf8(item))});
+        rows.append(QString::number(30'000 + item * 3).toStdU16String(),
+                    QString::fromStdString(faceTitleUtf8(item)).toStdU16String());
     }
     return rows;
 }
@@ -101,7 +100,7 @@ void listFillStall(benchmark::State& state) {
         // The idle span: as long as a fill takes plus the settling time.
         const double idle =
             longestTickGap([](qint64 elapsed) { return elapsed >= kSettleMilliseconds; });
-        std::vector<app::CatalogueRow> rows = makeRows();
+        app::CatalogueRows rows = makeRows();
         int paintsBefore = 0;
         qint64 filledAt = -1;
         qint64 paintedAt = -1;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "catalogue_rows.h"
+#include "listing_rows.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/catalogue/page_load.h"

@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <stop_token>
-#include <vector>
 
 #include "interface_mailbox.h"
 #include "moxilo/catalogue/site.h"
@@ -40,7 +39,7 @@ private:
     void pressPrevious();
     void startLoad();
     struct LoadedPage {
-        std::vector<CatalogueRow> rows;
+        CatalogueRows rows;
         std::optional<QString> failure;
     };
     static LoadedPage loadPage(const catalogue::Site& site, int pageNumber,

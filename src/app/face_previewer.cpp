@@ -33,15 +33,15 @@ FacePreviewer::~FacePreviewer() {
 void FacePreviewer::preview() {
     const CatalogueList* list = window_.controls().catalogueList;
     const int row = list->selectedRow();
-    const QString itemId =
-        row < 0 ? QString() : list->catalogue().rows()[static_cast<std::size_t>(row)].itemId;
+    const std::u16string_view itemId =
+        row < 0 ? std::u16string_view()
+                : list->catalogue().rows().itemId(static_cast<std::size_t>(row));
     const std::uint64_t click = ++latestClick_;
     latestPreview_.request_stop();
     latestPreview_ = std::stop_source();
     // `this` is used only in work the mailbox delivers, which never outlives it.
-    tasks_.start([this, site = site_, id = text::fromWide(itemId.toStdU16String()), click,
-                  stop = latestPreview_, downloader = downloader_,
-                  mailbox = mailbox_](const std::stop_token& shutDown) {
+    tasks_.start([this, site = site_, id = text::fromWide(itemId), click, stop = latestPreview_,
+                  downloader = downloader_, mailbox = mailbox_](const std::stop_token& shutDown) {
         // Stopped by the next click or by shut-down, whichever comes first.
         const std::stop_callback onShutDown(shutDown, [stop]() mutable { stop.request_stop(); });
         QImage picture = catalogue::previewFace(site, id, *downloader, stop.get_token());

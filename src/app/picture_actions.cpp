@@ -142,7 +142,7 @@ std::u16string PictureActions::pictureName() const {
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
         return exporting::pictureFileStem({});
     }
-    return exporting::pictureFileStem(rows[static_cast<std::size_t>(row)].title.toStdU16String());
+    return exporting::pictureFileStem(rows.title(static_cast<std::size_t>(row)));
 }
 
 bool PictureActions::saveTo(const QString& path, exporting::PictureFileFormat chosen) const {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "catalogue_data.h"
-#include "catalogue_rows.h"
+#include "listing_rows.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
@@ -56,8 +56,9 @@ protected:
 
     QStringList titles() const {
         QStringList shown;
-        for (const CatalogueRow& row : list()->catalogue().rows()) {
-            shown << row.title;
+        const CatalogueRows& rows = list()->catalogue().rows();
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            shown << QString::fromStdU16String(std::u16string(rows.title(row)));
         }
         return shown;
     }
@@ -180,7 +181,7 @@ protected:
 };
 
 TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextPress) {
-    list()->catalogue().appendRows({{"1", "old"}});
+    list()->catalogue().appendRows({{u"1", u"old"}});
     press(controls().loadButton);
     waitForLoad();
     EXPECT_TRUE(titles().isEmpty());
@@ -357,7 +358,7 @@ TEST(ShownTitleTest, LongTitlesAreCutOnWholeCharactersWithAMark) {
 
 TEST(ShownTitleTest, TheListShowsAndNamesTheShortTitleAndTheWholeId) {
     const std::u16string longTitle(1'000'000, u't');
-    const std::vector<CatalogueRow> rows = catalogueRows({{u"12345", longTitle}});
+    const CatalogueRows rows = catalogueRows({{u"12345", longTitle}});
     CatalogueModel model(nullptr);
     model.appendRows(rows);
     for (const int role : {Qt::DisplayRole, Qt::AccessibleTextRole}) {

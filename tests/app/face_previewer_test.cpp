@@ -39,9 +39,9 @@ protected:
     FacePreviewerTest() {
         new FacePreviewer(
             window, catalogue::Site("http://127.0.0.1:" + std::to_string(site.port())), tasks);
-        std::vector<CatalogueRow> rows;
+        CatalogueRows rows;
         for (const demo_site::DemoFace& face : demo_site::demoFaces()) {
-            rows.push_back({qstring(face.id), qstring(face.title)});
+            rows.append(qstring(face.id).toStdU16String(), qstring(face.title).toStdU16String());
         }
         list()->catalogue().appendRows(std::move(rows));
         window.show();
@@ -58,7 +58,9 @@ protected:
     }
 
     QString idOf(int row) const {
-        return list()->catalogue().rows()[static_cast<std::size_t>(row)].itemId;
+        const std::u16string_view id =
+            list()->catalogue().rows().itemId(static_cast<std::size_t>(row));
+        return QString::fromStdU16String(std::u16string(id));
     }
 
     QImage shown() const { return box()->picture().convertToFormat(QImage::Format_RGB32); }
@@ -144,8 +146,7 @@ protected:
                               : loopback::Reply::ok(
                                     jpegFace(request.substr(request.find("make.jpg") - 4, 3)));
           }) {
-        list()->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("a")},
-                                        {QStringLiteral("102"), QStringLiteral("b")}});
+        list()->catalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}});
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }

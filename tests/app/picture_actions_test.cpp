@@ -141,7 +141,7 @@ TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNext
 TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
     EXPECT_EQ(actions.pictureName(), u"表情");
     auto* list = window.controls().catalogueList;
-    list->catalogue().appendRows({{QStringLiteral("101"), QStringLiteral("熊猫/头?")}});
+    list->catalogue().appendRows({{u"101", u"熊猫/头?"}});
     list->selectRow(0);
     EXPECT_EQ(actions.pictureName(), u"熊猫_头");
     // A face shown by the previewer is not one of ours: the title still names it.
@@ -180,9 +180,10 @@ TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
     }
     {
         SCOPED_TRACE("Page Down: the list moves, the edit box leaves it to the window");
-        std::vector<CatalogueRow> rows;
+        CatalogueRows rows;
         for (int i = 0; i < 50; ++i) {
-            rows.push_back({QString::number(100 + i), QString::number(i)});
+            rows.append(QString::number(100 + i).toStdU16String(),
+                        QString::number(i).toStdU16String());
         }
         list->catalogue().appendRows(std::move(rows));
         list->setFocus();

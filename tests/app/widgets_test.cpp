@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "moxilo/gui_test/wait.h"
 #include "widgets/catalogue_list.h"
+#include "widgets/catalogue_rows.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
@@ -129,7 +131,7 @@ class CatalogueListTest : public ::testing::Test {
 protected:
     CatalogueListTest() {
         list.resize(224, 264);
-        list.catalogue().appendRows({{"101", "甲"}, {"102", "乙"}});
+        list.catalogue().appendRows({{u"101", u"甲"}, {u"102", u"乙"}});
         list.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
     }
@@ -165,8 +167,37 @@ TEST_F(CatalogueListTest, KeyboardSelectionReportsNoClick) {
     EXPECT_EQ(clicks.count(), 0);
 }
 
+// Empty ids and titles sit between others without moving their bounds, in one batch and
+// after batches are joined.
+TEST(CatalogueRowsTest, EveryRowKeepsItsOwnTextsAcrossBatches) {
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"", u""}, {u"101", u""}, {u"", u"甲"}, {u"102", u"乙丙"}, {u"", u""}, {u"103", u"丁"},
+    };
+    CatalogueRows first;
+    CatalogueRows second;
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        (row < 3 ? first : second).append(expected[row].first, expected[row].second);
+    }
+    CatalogueRows joined = first;
+    joined.append(second);
+    CatalogueRows whole;
+    whole.append(joined);
+    for (const CatalogueRows* rows : {&joined, &whole}) {
+        ASSERT_EQ(rows->size(), expected.size());
+        for (std::size_t row = 0; row < expected.size(); ++row) {
+            EXPECT_EQ(rows->itemId(row), expected[row].first) << "row " << row;
+            EXPECT_EQ(rows->title(row), expected[row].second) << "row " << row;
+        }
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_NE(joined, first);
+    joined.clear();
+    EXPECT_TRUE(joined.empty());
+    EXPECT_EQ(joined, CatalogueRows());
+}
+
 TEST_F(CatalogueListTest, RowsAppendInOrderAndClear) {
-    list.catalogue().appendRows({{"103", "丙"}});
+    list.catalogue().appendRows({{u"103", u"丙"}});
     ASSERT_EQ(list.model()->rowCount(), 3);
     EXPECT_EQ(list.model()->index(2, 0).data().toString(), QStringLiteral("103"));
     EXPECT_EQ(list.model()->index(2, 1).data().toString(), QStringLiteral("丙"));

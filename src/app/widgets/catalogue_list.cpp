@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-#include <iterator>
 #include <utility>
 
 namespace moxilo::app {
@@ -25,14 +24,17 @@ void CatalogueModel::clear() {
     endResetModel();
 }
 
-void CatalogueModel::appendRows(std::vector<CatalogueRow> rows) {
+void CatalogueModel::appendRows(CatalogueRows rows) {
     if (rows.empty()) {
         return;
     }
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-                 std::make_move_iterator(rows.end()));
+    if (rows_.empty()) {
+        rows_ = std::move(rows);
+    } else {
+        rows_.append(rows);
+    }
     endInsertRows();
 }
 
@@ -48,11 +50,16 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const CatalogueRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return index.column() == kItemIdColumn ? row.itemId : row.title;
+        case Qt::AccessibleTextRole: {
+            const std::u16string_view text =
+                index.column() == kItemIdColumn ? rows_.itemId(row) : rows_.title(row);
+            // Copied unit for unit: fromUtf16 would drop a leading byte order mark.
+            return QString(reinterpret_cast<const QChar*>(text.data()),
+                           static_cast<qsizetype>(text.size()));
+        }
         case Qt::TextAlignmentRole:
             return index.column() == kTitleColumn ? QVariant(Qt::AlignCenter)
                                                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

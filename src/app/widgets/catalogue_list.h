@@ -5,14 +5,9 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include <vector>
+#include "catalogue_rows.h"
 
 namespace moxilo::app {
-
-struct CatalogueRow {
-    QString itemId;
-    QString title;
-};
 
 class CatalogueModel : public QAbstractTableModel {
     Q_OBJECT
@@ -21,8 +16,8 @@ public:
 
     void clear();
     // Appends a batch in one insertion, so thousands of rows stay cheap.
-    void appendRows(std::vector<CatalogueRow> rows);
-    [[nodiscard]] const std::vector<CatalogueRow>& rows() const { return rows_; }
+    void appendRows(CatalogueRows rows);
+    [[nodiscard]] const CatalogueRows& rows() const { return rows_; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +26,7 @@ public:
                                       int role) const override;
 
 private:
-    std::vector<CatalogueRow> rows_;
+    CatalogueRows rows_;
 };
 
 class CatalogueList : public QTableView {

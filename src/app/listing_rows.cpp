@@ -1,4 +1,6 @@
-#include "catalogue_rows.h"
+#include "listing_rows.h"
+
+#include <algorithm>
 
 #include "moxilo/text/codec.h"
 
@@ -58,11 +60,19 @@ QString shownTitle(std::u16string_view title) {
            QChar(u'…');
 }
 
-std::vector<CatalogueRow> catalogueRows(const std::vector<catalogue::CatalogueItem>& items) {
-    std::vector<CatalogueRow> rows;
-    rows.reserve(items.size());
+CatalogueRows catalogueRows(const std::vector<catalogue::CatalogueItem>& items) {
+    std::size_t units = 0;
     for (const catalogue::CatalogueItem& item : items) {
-        rows.push_back({qstringFromWide(item.itemId), shownTitle(item.title)});
+        units += item.itemId.size() + std::min(item.title.size(), kMaxShownTitleCharacters);
+    }
+    CatalogueRows rows;
+    rows.reserve(items.size(), units);
+    for (const catalogue::CatalogueItem& item : items) {
+        if (item.title.size() <= kMaxShownTitleCharacters) {
+            rows.append(item.itemId, item.title);  // shown whole, as it is
+        } else {
+            rows.append(item.itemId, shownTitle(item.title).toStdU16String());
+        }
     }
     return rows;
 }

@@ -2,7 +2,7 @@
 // percent-decoded into Text, the listing pattern run over the Text, each piece turned into a
 // QString. The load keeps the page in UTF-16 instead; the rows must not differ in a character.
 
-#include "catalogue_rows.h"
+#include "listing_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +15,24 @@
 #include "moxilo/net/page_client.h"
 #include "moxilo/regex/pattern_matcher.h"
 #include "moxilo/text/codec.h"
-#include "widgets/catalogue_list.h"
 
 namespace moxilo::app {
 namespace {
 
 // What the rows of a page are by definition, by way of Text.
-std::vector<CatalogueRow> rowsThroughText(std::string_view utf8Page) {
+CatalogueRows rowsThroughText(std::string_view utf8Page) {
     const text::Text page = text::percentDecode(utf8Page, true);
     regex::PatternMatcher matcher;
     matcher.scan(catalogue::kListingPattern, page, {});
-    std::vector<CatalogueRow> rows;
+    CatalogueRows rows;
     for (std::int32_t i = 1; i <= matcher.matchCount(); ++i) {
-        rows.push_back(
-            {qstringFromText(matcher.subMatchText(i, 1)), shownTitle(matcher.subMatchText(i, 2))});
+        rows.append(qstringFromText(matcher.subMatchText(i, 1)).toStdU16String(),
+                    shownTitle(matcher.subMatchText(i, 2)).toStdU16String());
     }
     return rows;
 }
 
-std::vector<CatalogueRow> rowsAsLoaded(std::string_view utf8Page) {
+CatalogueRows rowsAsLoaded(std::string_view utf8Page) {
     return catalogueRows(catalogue::extractListing(text::percentDecodeToWide(utf8Page)));
 }
 
@@ -50,12 +49,12 @@ std::string repeated(std::string_view piece, std::size_t times) {
     return result;
 }
 
-void expectSameRows(const std::vector<CatalogueRow>& actual,
-                    const std::vector<CatalogueRow>& expected, std::string_view name) {
+void expectSameRows(const CatalogueRows& actual, const CatalogueRows& expected,
+                    std::string_view name) {
     ASSERT_EQ(actual.size(), expected.size()) << name;
     for (std::size_t row = 0; row < actual.size(); ++row) {
-        EXPECT_EQ(actual[row].itemId, expected[row].itemId) << name << " row " << row;
-        EXPECT_EQ(actual[row].title, expected[row].title) << name << " row " << row;
+        EXPECT_EQ(actual.itemId(row), expected.itemId(row)) << name << " row " << row;
+        EXPECT_EQ(actual.title(row), expected.title(row)) << name << " row " << row;
     }
 }
 
@@ -104,9 +103,9 @@ std::vector<TrickyPage> trickyPages() {
     };
 }
 
-TEST(CatalogueRowsTest, TheLoadedRowsAreTheRowsOfTheTextComposition) {
+TEST(ListingRowsTest, TheLoadedRowsAreTheRowsOfTheTextComposition) {
     for (const TrickyPage& tricky : trickyPages()) {
-        const std::vector<CatalogueRow> expected = rowsThroughText(tricky.page);
+        const CatalogueRows expected = rowsThroughText(tricky.page);
         ASSERT_EQ(expected.size(), tricky.rows) << tricky.name;
         expectSameRows(rowsAsLoaded(tricky.page), expected, tricky.name);
     }
@@ -114,7 +113,7 @@ TEST(CatalogueRowsTest, TheLoadedRowsAreTheRowsOfTheTextComposition) {
 
 // The page client brings a page in a declared charset into UTF-8 first; what it hands on
 // then gives the same rows both ways, character references and "?" included.
-TEST(CatalogueRowsTest, PagesInDeclaredCharsetsLoadAsTheTextCompositionShowsThem) {
+TEST(ListingRowsTest, PagesInDeclaredCharsetsLoadAsTheTextCompositionShowsThem) {
     struct Case {
         const char* name;
         std::string body;
@@ -137,7 +136,7 @@ TEST(CatalogueRowsTest, PagesInDeclaredCharsetsLoadAsTheTextCompositionShowsThem
         request.url = site.listingAddress(1);
         const net::Response response = net::fetchPage(request);
         ASSERT_TRUE(response.ok()) << c.name;
-        const std::vector<CatalogueRow> expected = rowsThroughText(response.body);
+        const CatalogueRows expected = rowsThroughText(response.body);
         EXPECT_FALSE(expected.empty()) << c.name;
         const catalogue::PageLoad load = catalogue::loadListingPage(site, 1);
         expectSameRows(catalogueRows(load.items), expected, c.name);
@@ -145,7 +144,7 @@ TEST(CatalogueRowsTest, PagesInDeclaredCharsetsLoadAsTheTextCompositionShowsThem
 }
 
 // Titles in UTF-16 are cut where their Text would be.
-TEST(CatalogueRowsTest, WideTitlesAreShownAsTheirTextWouldBe) {
+TEST(ListingRowsTest, WideTitlesAreShownAsTheirTextWouldBe) {
     const std::string euro = "\x80";
     const std::string middle = "\xD6\xD0";
     const std::vector<std::string> titles = {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "moxilo/catalogue/listing.h"
-#include "widgets/catalogue_list.h"
+#include "widgets/catalogue_rows.h"
 
 namespace moxilo::app {
 
@@ -28,6 +28,6 @@ QString shownTitle(std::string_view title);
 // it (every unit one character of code page 936): the same characters, the same cut.
 QString shownTitle(std::u16string_view title);
 
-std::vector<CatalogueRow> catalogueRows(const std::vector<catalogue::CatalogueItem>& items);
+CatalogueRows catalogueRows(const std::vector<catalogue::CatalogueItem>& items);
 
 }  // namespace moxilo::app
