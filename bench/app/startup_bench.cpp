@@ -60,7 +60,7 @@ void startToFirstPaint(benchmark::State& state) {
     }
     times.report(state, "program", "minimal", "vs_minimal");
 }
-BENCHMARK(startToFirstPaint)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(startToFirstPaint)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace moxilo::bench
