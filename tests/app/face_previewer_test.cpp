@@ -3,7 +3,6 @@
 
 #include "face_previewer.h"
 
-#include <QBuffer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
+#include "moxilo/test_pictures/encoded_picture.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
@@ -115,11 +115,7 @@ TEST_F(FacePreviewerTest, RapidClicksLeaveTheLatestFace) {
 std::string jpegFace(const std::string& id) {
     QImage face(28, 22, QImage::Format_RGB32);
     face.fill(QColor::fromHsv(static_cast<int>(std::hash<std::string>{}(id) % 360), 200, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    face.save(&buffer, "JPEG");
-    return bytes.toStdString();
+    return test_pictures::encodedPicture(face, "JPEG").toStdString();
 }
 
 enum class Stall { MakeForm, Picture };

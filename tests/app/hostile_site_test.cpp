@@ -3,10 +3,8 @@
 // (no interface-thread stall over 200 ms), show the failure the way a failed
 // load or preview shows it, stay within its memory budget and end promptly.
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +25,7 @@
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/net/address_reach.h"
+#include "moxilo/test_pictures/encoded_picture.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
@@ -66,10 +65,7 @@ std::string listingOf(int items) {
 std::string smallJpeg() {
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::yellow);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "jpeg").write(small);
-    return buffer.data().toStdString();
+    return test_pictures::encodedPicture(small, "JPEG").toStdString();
 }
 
 // A real 16 x 16 JPEG whose frame header then claims 60000 x 60000 pixels.

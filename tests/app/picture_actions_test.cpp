@@ -5,7 +5,6 @@
 #include "picture_actions.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
@@ -24,6 +23,7 @@
 
 #include "main_window.h"
 #include "moxilo/gui_test/wait.h"
+#include "moxilo/test_pictures/encoded_picture.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -32,11 +32,7 @@ namespace moxilo::app {
 namespace {
 
 QByteArray png(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return test_pictures::encodedPicture(picture, "PNG");
 }
 
 QImage filled(QRgb colour) {

@@ -2,9 +2,7 @@
 // bytes, and only JPEG, PNG, GIF and BMP are decoded.
 
 #include "moxilo/catalogue/picture_decode.h"
-
-#include <QBuffer>
-#include <QImageWriter>
+#include "moxilo/test_pictures/encoded_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 std::string written(const QImage& picture, const char* format) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, format).write(picture)) << format;
-    return buffer.data().toStdString();
+    const QByteArray bytes = test_pictures::encodedPicture(picture, format);
+    EXPECT_FALSE(bytes.isEmpty()) << format;
+    return bytes.toStdString();
 }
 
 QImage sample() {

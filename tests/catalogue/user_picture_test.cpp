@@ -2,8 +2,8 @@
 // anything that cannot be read comes back with a reason instead of a picture.
 
 #include "moxilo/catalogue/user_picture.h"
+#include "moxilo/test_pictures/encoded_picture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -19,14 +19,6 @@
 
 namespace moxilo::catalogue {
 namespace {
-
-QByteArray encoded(const QImage& picture, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, format);
-    return bytes;
-}
 
 QImage smallPicture() {
     QImage picture(16, 12, QImage::Format_RGB32);
@@ -47,7 +39,7 @@ std::uint32_t crc32(const QByteArray& bytes) {
 
 // A valid PNG header that claims 30000 x 30000 pixels: 3.6 GB once decoded.
 QByteArray hugePngClaim() {
-    QByteArray png = encoded(QImage(1, 1, QImage::Format_RGB32), "PNG");
+    QByteArray png = test_pictures::encodedPicture(QImage(1, 1, QImage::Format_RGB32), "PNG");
     const QByteArray size("\x00\x00\x75\x30", 4);
     png.replace(16, 4, size);
     png.replace(20, 4, size);
@@ -74,14 +66,16 @@ TEST_P(PictureBytesTest, DecodeOnlyTheAllowedFormatsWithinTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureBytesTest,
-    ::testing::Values(BytesCase{"Png", encoded(smallPicture(), "PNG"), true},
-                      BytesCase{"Jpeg", encoded(smallPicture(), "JPEG"), true},
-                      BytesCase{"Bmp", encoded(smallPicture(), "BMP"), true},
-                      BytesCase{"Ppm", encoded(smallPicture(), "PPM"), false},
-                      BytesCase{"Text", QByteArray("<html>not a picture</html>"), false},
-                      BytesCase{"Empty", QByteArray(), false},
-                      BytesCase{"TruncatedPng", encoded(smallPicture(), "PNG").left(40), false},
-                      BytesCase{"HugeClaim", hugePngClaim(), false}),
+    ::testing::Values(
+        BytesCase{"Png", test_pictures::encodedPicture(smallPicture(), "PNG"), true},
+        BytesCase{"Jpeg", test_pictures::encodedPicture(smallPicture(), "JPEG"), true},
+        BytesCase{"Bmp", test_pictures::encodedPicture(smallPicture(), "BMP"), true},
+        BytesCase{"Ppm", test_pictures::encodedPicture(smallPicture(), "PPM"), false},
+        BytesCase{"Text", QByteArray("<html>not a picture</html>"), false},
+        BytesCase{"Empty", QByteArray(), false},
+        BytesCase{"TruncatedPng", test_pictures::encodedPicture(smallPicture(), "PNG").left(40),
+                  false},
+        BytesCase{"HugeClaim", hugePngClaim(), false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 class PictureFileTest : public ::testing::Test {
@@ -98,8 +92,8 @@ protected:
 };
 
 TEST_F(PictureFileTest, AReadableFileGivesItsPicture) {
-    const UserPicture read =
-        readPictureFile(write(QStringLiteral("a.png"), encoded(smallPicture(), "PNG")));
+    const UserPicture read = readPictureFile(
+        write(QStringLiteral("a.png"), test_pictures::encodedPicture(smallPicture(), "PNG")));
     EXPECT_EQ(read.picture.convertToFormat(QImage::Format_RGB32), smallPicture());
 }
 
@@ -108,7 +102,7 @@ TEST_F(PictureFileTest, WhatIsNoPictureFileSaysWhy) {
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QFile oversized(folder.filePath(QStringLiteral("big.png")));
     ASSERT_TRUE(oversized.open(QIODevice::WriteOnly));
-    oversized.write(encoded(smallPicture(), "PNG"));
+    oversized.write(test_pictures::encodedPicture(smallPicture(), "PNG"));
     ASSERT_TRUE(oversized.resize(kMaxPictureFileBytes + 1));  // sparse: nothing is written
     oversized.close();
     // A pipe with no writer would block an open: it must be refused unopened.
@@ -124,10 +118,12 @@ TEST_F(PictureFileTest, WhatIsNoPictureFileSaysWhy) {
 TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     QImage other = smallPicture();
     other.fill(qRgb(0, 0, 255));
-    const QString file = write(QStringLiteral("b.bmp"), encoded(other, "BMP"));
+    const QString file =
+        write(QStringLiteral("b.bmp"), test_pictures::encodedPicture(other, "BMP"));
 
     QMimeData bytesAndFile;
-    bytesAndFile.setData(QStringLiteral("image/png"), encoded(smallPicture(), "PNG"));
+    bytesAndFile.setData(QStringLiteral("image/png"),
+                         test_pictures::encodedPicture(smallPicture(), "PNG"));
     bytesAndFile.setUrls({QUrl::fromLocalFile(file)});
     EXPECT_EQ(readPictureOffer(bytesAndFile).picture.convertToFormat(QImage::Format_RGB32),
               smallPicture());
@@ -145,7 +141,8 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     QMimeData text;
     text.setText(QStringLiteral("hello"));
     QMimeData disguised;  // the type says PNG, the bytes say otherwise
-    disguised.setData(QStringLiteral("image/png"), encoded(smallPicture(), "PPM"));
+    disguised.setData(QStringLiteral("image/png"),
+                      test_pictures::encodedPicture(smallPicture(), "PPM"));
     for (const QMimeData* offer : {&remote, &text, &disguised}) {
         const UserPicture read = readPictureOffer(*offer);
         EXPECT_TRUE(read.picture.isNull());

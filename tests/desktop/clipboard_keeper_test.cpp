@@ -2,7 +2,6 @@
 // closed as a window manager closes it; the clipboard read back with xclip
 // after it has ended, with and without a clipboard manager.
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "desktop_support.h"
+#include "moxilo/test_pictures/encoded_picture.h"
 #include "x_session.h"
 
 namespace moxilo::e2e {
@@ -72,11 +72,7 @@ QStringList openDescriptors(const QString& pid) {
 }
 
 QByteArray png(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return test_pictures::encodedPicture(picture, "PNG");
 }
 
 class ClipboardAfterCloseTest : public ::testing::Test {
