@@ -2,8 +2,6 @@
 
 #include "demo_site_launch.h"
 
-#include <httplib.h>
-
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +9,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "running_site.h"
 
 namespace moxilo::app {
 namespace {
@@ -47,23 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
         AnnouncementCase{"moxilo-demo-site: serving http://127.0.0.1:8377/face (x)",
                          std::nullopt}));
 
-// Whether a site root answers a listing request, bounded.
-bool answers(const std::string& root) {
-    httplib::Client client(root);
-    client.set_connection_timeout(2);
-    client.set_read_timeout(5);
-    const auto response = client.Get("/face/ListWithImage.aspx?pn=1");
-    return response && response->status == 200;
-}
-
 TEST(BundledDemoSiteTest, ServesOnTheAnnouncedPortUntilStopped) {
     BundledDemoSite site;
     const SiteRootResult started =
         site.start(QStringLiteral(MOXILO_DEMO_SITE_PROGRAM), std::chrono::seconds(10));
     ASSERT_EQ(started.error, "");
-    EXPECT_TRUE(answers(started.root)) << started.root;
+    EXPECT_TRUE(demo_site::answersListing(started.root)) << started.root;
     site.stop();
-    EXPECT_FALSE(answers(started.root)) << started.root;
+    EXPECT_FALSE(demo_site::answersListing(started.root)) << started.root;
 }
 
 TEST(BundledDemoSiteTest, MissingProgramIsReported) {

@@ -7,8 +7,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,6 +14,8 @@
 #include <ostream>
 #include <string>
 #include <thread>
+
+#include "running_site.h"
 
 namespace {
 
@@ -106,15 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"unknown_option", {"--bogus"}, "", 2, "", "moxilo --help lists the options"}),
     [](const ::testing::TestParamInfo<StartCase>& param) { return param.param.name; });
 
-// Whether a site root answers a listing request, bounded.
-bool answers(const std::string& root) {
-    httplib::Client client(root);
-    client.set_connection_timeout(1);
-    client.set_read_timeout(2);
-    const auto response = client.Get("/face/ListWithImage.aspx?pn=1");
-    return response && response->status == 200;
-}
-
 // A killed program cannot stop its demo site: the site must see its standard input end.
 TEST(ProgramDemoTest, DemoSiteEndsWhenTheProgramIsKilled) {
     const QTemporaryDir configHome;
@@ -132,14 +123,14 @@ TEST(ProgramDemoTest, DemoSiteEndsWhenTheProgramIsKilled) {
     }
     ASSERT_TRUE(match.hasMatch()) << errors.toStdString();
     const std::string root = match.captured(1).toStdString();
-    EXPECT_TRUE(answers(root));
+    EXPECT_TRUE(moxilo::demo_site::answersListing(root));
 
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(kWaitMs));
     bool stillServing = true;
     for (int tries = 0; tries < 50 && stillServing; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stillServing = answers(root);
+        stillServing = moxilo::demo_site::answersListing(root);
     }
     EXPECT_FALSE(stillServing) << root;
 }

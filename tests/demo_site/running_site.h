@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace moxilo::demo_site {
@@ -49,6 +50,16 @@ private:
     BindResult bound_;
     std::thread thread_;
 };
+
+// Whether a demo site at `root` ("http://127.0.0.1:PORT") answers a listing request; bounded,
+// so that a site that hangs counts as not answering.
+inline bool answersListing(const std::string& root) {
+    httplib::Client client(root);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(5);
+    const auto response = client.Get("/face/ListWithImage.aspx?pn=1");
+    return response && response->status == 200;
+}
 
 // The pattern the program scans listing pages with, exactly: group 1 the id, group 2 the title.
 inline constexpr const char* kListingPattern =

@@ -85,6 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CookieCase{"NoResponseCookiesKeepGivenOnes", "a=1;a=5", "", "", "a=1"}),
     [](const auto& test) { return test.param.name; });
 
+// POST /start redirects to /next and sets the cookie k=1 on the way.
+Reply redirectSettingACookie(const std::string& request) {
+    return request.starts_with("POST /start ")
+               ? Reply::withStatus("HTTP/1.1 302 Found",
+                                   "Location: /next\r\nSet-Cookie: k=1; path=/\r\n", "")
+               : Reply::ok("next");
+}
+
 struct CookieKeepingCase {
     const char* name;
     std::optional<std::string> cookies;
@@ -97,12 +105,7 @@ class FormClientCookieKeepingTest : public FormClientTest,
 // A cookie that a redirect sets goes with the next request only when the caller keeps
 // no cookies of its own.
 TEST_P(FormClientCookieKeepingTest, KeepsRedirectCookiesOnlyWithoutGivenCookies) {
-    serve([](const std::string& request) {
-        return request.starts_with("POST /start ")
-                   ? Reply::withStatus("HTTP/1.1 302 Found",
-                                       "Location: /next\r\nSet-Cookie: k=1; path=/\r\n", "")
-                   : Reply::ok("next");
-    });
+    serve(redirectSettingACookie);
     FormRequest request = postTo(server_->url("/start"), "a=1");
     request.cookies = GetParam().cookies;
 
@@ -120,12 +123,7 @@ INSTANTIATE_TEST_SUITE_P(FormClient, FormClientCookieKeepingTest,
                          [](const auto& test) { return test.param.name; });
 
 TEST_F(FormClientTest, RedirectCookiesJoinTheCallersCookieLine) {
-    serve([](const std::string& request) {
-        return request.starts_with("POST /start ")
-                   ? Reply::withStatus("HTTP/1.1 302 Found",
-                                       "Location: /next\r\nSet-Cookie: k=1; path=/\r\n", "")
-                   : Reply::ok("next");
-    });
+    serve(redirectSettingACookie);
     FormRequest request = postTo(server_->url("/start"), "a=1");
     request.extraHeaders = "Cookie: z=9\r\nX-After: 1";
 
