@@ -39,6 +39,7 @@ void FacePreviewer::preview() {
     const std::uint64_t click = ++latestClick_;
     latestPreview_.request_stop();
     latestPreview_ = std::stop_source();
+    emit previewStarted();
     // `this` is used only in work the mailbox delivers, which never outlives it.
     tasks_.start([this, site = site_, id = text::fromWide(itemId), click, stop = latestPreview_,
                   downloader = downloader_, mailbox = mailbox_](const std::stop_token& shutDown) {

@@ -36,6 +36,10 @@ public:
     // its face, should it still arrive, is not shown.
     void stop();
 
+signals:
+    // A click started a preview: the picture box is the face's from now on.
+    void previewStarted();
+
 private:
     void preview();
     void show(std::uint64_t click, QImage picture);

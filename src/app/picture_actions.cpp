@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "main_window.h"
-#include "moxilo/catalogue/user_picture.h"
+#include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/export/picture_drag_data.h"
 #include "widgets/catalogue_list.h"
@@ -56,8 +56,13 @@ std::u16string fileStemOf(const QString& path) {
 
 }  // namespace
 
-PictureActions::PictureActions(MainWindow& window)
-    : QObject(&window), window_(window), controls_(window.controls()), menu_(new QMenu(&window)) {
+PictureActions::PictureActions(MainWindow& window, BackgroundTasks& tasks)
+    : QObject(&window),
+      window_(window),
+      controls_(window.controls()),
+      tasks_(tasks),
+      mailbox_(std::make_shared<InterfaceMailbox>(this)),
+      menu_(new QMenu(&window)) {
     buildContextMenu();
     controls_.pictureFrame->setAcceptDrops(true);
     controls_.pictureFrame->installEventFilter(this);
@@ -91,39 +96,65 @@ void PictureActions::buildContextMenu() {
     connect(actions[3], &QAction::triggered, controls_.copyButton, &QAbstractButton::click);
 }
 
-bool PictureActions::show(const catalogue::UserPicture& read, const QString& failurePrefix,
-                          std::u16string name) {
-    if (read.picture.isNull()) {
-        controls_.progressBar->showFailure(failurePrefix + read.failure);
-        return false;
+PictureActions::~PictureActions() {
+    mailbox_->close();
+}
+
+void PictureActions::startReading(const catalogue::PictureSource& source, QString failurePrefix,
+                                  std::u16string name) {
+    const std::uint64_t reading = ++latestReading_;
+    const bool started = tasks_.start([this, reading, source, failurePrefix, name,
+                                       mailbox = mailbox_](const std::stop_token&) mutable {
+        catalogue::UserPicture picture = catalogue::readPicture(source);
+        // `this` is used only in work the mailbox delivers, which never outlives it.
+        mailbox->post([this, reading, picture = std::move(picture),
+                       failurePrefix = std::move(failurePrefix), name = std::move(name)]() mutable {
+            show(reading, picture, failurePrefix, std::move(name));
+        });
+    });
+    if (!started) {  // no worker to be had: read here rather than not at all
+        show(reading, catalogue::readPicture(source), failurePrefix, std::move(name));
+    }
+}
+
+void PictureActions::show(std::uint64_t reading, const catalogue::UserPicture& picture,
+                          const QString& failurePrefix, std::u16string name) {
+    if (reading != latestReading_) {
+        return;  // a later read or a face click owns the picture box now
+    }
+    if (picture.picture.isNull()) {
+        controls_.progressBar->showFailure(failurePrefix + picture.failure);
+        return;
     }
     controls_.progressBar->showFailure({});  // the failure shown was that of an earlier load
-    controls_.pictureBox->setPicture(read.picture);
+    controls_.pictureBox->setPicture(picture.picture);
     controls_.pictureBox->lower();
     shownPicture_ = controls_.pictureBox->picture().cacheKey();
     shownName_ = std::move(name);
     emit pictureShown();
-    return true;
 }
 
-bool PictureActions::openFile(const QString& path) {
-    return show(catalogue::readPictureFile(path), QStringLiteral("打开失败："), fileStemOf(path));
+void PictureActions::stopReading() {
+    ++latestReading_;
 }
 
-bool PictureActions::paste() {
+void PictureActions::openFile(const QString& path) {
+    startReading(catalogue::PictureFile{path}, QStringLiteral("打开失败："), fileStemOf(path));
+}
+
+void PictureActions::paste() {
     const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
-    const catalogue::UserPicture read = offer == nullptr
-                                            ? catalogue::UserPicture{{}, QStringLiteral("没有图片")}
-                                            : catalogue::readPictureOffer(*offer);
-    return show(read, QStringLiteral("粘贴失败："), {});
+    startReading(offer == nullptr ? catalogue::NoPicture{QStringLiteral("没有图片")}
+                                  : catalogue::pictureSourceOf(*offer),
+                 QStringLiteral("粘贴失败："), {});
 }
 
-bool PictureActions::drop(const QMimeData& offer) {
+void PictureActions::drop(const QMimeData& offer) {
     const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
     std::u16string name = urls.isEmpty() || !urls.front().isLocalFile()
                               ? std::u16string()
                               : fileStemOf(urls.front().toLocalFile());
-    return show(catalogue::readPictureOffer(offer), QStringLiteral("拖放失败："), std::move(name));
+    startReading(catalogue::pictureSourceOf(offer), QStringLiteral("拖放失败："), std::move(name));
 }
 
 QImage PictureActions::finishedPicture() const {

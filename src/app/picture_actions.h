@@ -10,9 +10,12 @@
 #include <QPoint>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "interface_mailbox.h"
+#include "moxilo/catalogue/user_picture.h"
 #include "moxilo/export/picture_file.h"
 
 class QAbstractButton;
@@ -20,12 +23,9 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 
-namespace moxilo::catalogue {
-struct UserPicture;
-}
-
 namespace moxilo::app {
 
+class BackgroundTasks;
 class CatalogueList;
 class MainWindow;
 struct MainWindowControls;
@@ -35,14 +35,22 @@ class ProgressMeter;
 class PictureActions : public QObject {
     Q_OBJECT
 public:
-    explicit PictureActions(MainWindow& window);
+    PictureActions(MainWindow& window, BackgroundTasks& tasks);
+    ~PictureActions() override;
+    PictureActions(const PictureActions&) = delete;
+    PictureActions& operator=(const PictureActions&) = delete;
 
-    // Each shows the picture it reads as a face is shown and clears an earlier
+    // Each reads and decodes on a worker, so a large picture does not freeze the
+    // window, then shows the picture as a face is shown and clears an earlier
     // failure text; a picture it cannot read leaves the box as it was and puts
-    // the reason on the progress bar. False then.
-    bool openFile(const QString& path);
-    bool paste();
-    bool drop(const QMimeData& offer);
+    // the reason on the progress bar. Only the latest read is shown or reported.
+    void openFile(const QString& path);
+    void paste();
+    void drop(const QMimeData& offer);
+
+    // Something else now owns the picture box (a face click): a picture still
+    // being read is neither shown nor reported.
+    void stopReading();
 
     // The finished picture: the same pixels as a copy.
     [[nodiscard]] QImage finishedPicture() const;
@@ -66,8 +74,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool show(const catalogue::UserPicture& read, const QString& failurePrefix,
-              std::u16string name);
+    void startReading(const catalogue::PictureSource& source, QString failurePrefix,
+                      std::u16string name);
+    void show(std::uint64_t reading, const catalogue::UserPicture& picture,
+              const QString& failurePrefix, std::u16string name);
     void buildContextMenu();
     bool pressKey(const QKeyEvent& key);
     bool filterPictureBoxMouse(const QEvent& event);
@@ -76,6 +86,9 @@ private:
 
     MainWindow& window_;
     const MainWindowControls& controls_;
+    BackgroundTasks& tasks_;
+    SharedMailbox mailbox_;
+    std::uint64_t latestReading_ = 0;
     QMenu* menu_;
     // The picture this put in the box, so a name goes with it while it stays.
     qint64 shownPicture_ = 0;

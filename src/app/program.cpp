@@ -12,8 +12,11 @@ namespace moxilo::app {
 Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {
     new CatalogueBrowser(*window_, site, tasks_);
     auto* previewer = new FacePreviewer(*window_, site, tasks_);
-    auto* pictures = new PictureActions(*window_);
+    auto* pictures = new PictureActions(*window_, tasks_);
+    // The latest of a face click and a picture the user brings in owns the picture box.
     QObject::connect(pictures, &PictureActions::pictureShown, previewer, &FacePreviewer::stop);
+    QObject::connect(previewer, &FacePreviewer::previewStarted, pictures,
+                     &PictureActions::stopReading);
 }
 
 Program::~Program() {

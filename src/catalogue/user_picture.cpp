@@ -55,36 +55,49 @@ UserPicture readPictureFile(const QString& path) {
     return readPictureBytes(bytes);
 }
 
-UserPicture readPictureOffer(const QMimeData& offer) {
+PictureSource pictureSourceOf(const QMimeData& offer) {
     constexpr std::array kPictureTypes{"image/png", "image/jpeg", "image/gif", "image/bmp",
                                        "image/x-bmp"};
     for (const char* type : kPictureTypes) {
         const QString mimeType = QString::fromLatin1(type);
         if (offer.formats().contains(mimeType)) {
-            const QByteArray bytes = offer.data(mimeType);
+            QByteArray bytes = offer.data(mimeType);
             if (!bytes.isEmpty()) {
-                return readPictureBytes(bytes);
+                return bytes;
             }
         }
     }
-    // A picture already decoded in this program (Qt's own image type), bounded like a decode.
     if (offer.hasImage()) {
-        const auto picture = qvariant_cast<QImage>(offer.imageData());
-        if (picture.sizeInBytes() > qsizetype{kPictureAllocationLimitMiB} * 1024 * 1024) {
-            return failed(QStringLiteral("图片太大"));
-        }
+        auto picture = qvariant_cast<QImage>(offer.imageData());
         if (!picture.isNull()) {
-            return {picture, {}};
+            return picture;
         }
     }
     const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            return readPictureFile(url.toLocalFile());
+            return PictureFile{url.toLocalFile()};
         }
     }
-    return failed(urls.isEmpty() ? QStringLiteral("没有图片")
-                                 : QStringLiteral("只能打开本机上的图片文件"));
+    return NoPicture{urls.isEmpty() ? QStringLiteral("没有图片")
+                                    : QStringLiteral("只能打开本机上的图片文件")};
+}
+
+UserPicture readPicture(const PictureSource& source) {
+    if (const auto* bytes = std::get_if<QByteArray>(&source)) {
+        return readPictureBytes(*bytes);
+    }
+    if (const auto* picture = std::get_if<QImage>(&source)) {
+        // Already decoded in this program (Qt's own image type): bounded like a decode.
+        if (picture->sizeInBytes() > qsizetype{kPictureAllocationLimitMiB} * 1024 * 1024) {
+            return failed(QStringLiteral("图片太大"));
+        }
+        return {*picture, {}};
+    }
+    if (const auto* file = std::get_if<PictureFile>(&source)) {
+        return readPictureFile(file->path);
+    }
+    return failed(std::get<NoPicture>(source).why);
 }
 
 }  // namespace moxilo::catalogue

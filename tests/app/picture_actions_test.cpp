@@ -22,6 +22,7 @@
 #include <array>
 
 #include "main_window.h"
+#include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "widgets/catalogue_list.h"
@@ -60,14 +61,22 @@ protected:
         return box()->picture().isNull() ? 0 : box()->picture().pixel(0, 0);
     }
 
+    // Pictures are read on workers: waits until every read has ended and handed its
+    // outcome to the window.
+    void settle() {
+        ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+        QCoreApplication::sendPostedEvents();
+    }
+
     // A drop as the window system delivers one: enter, then drop, on the frame.
-    void dropOnFrame(const QMimeData& offer) const {
+    void dropOnFrame(const QMimeData& offer) {
         const QPoint at(140, 110);
         QDragEnterEvent enter(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(frame(), &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(frame(), &drop);
+        settle();
     }
 
     // A key through the focused control (or the window), as the keyboard sends it.
@@ -75,10 +84,24 @@ protected:
         QWidget* target =
             QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
         QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        settle();
     }
 
-    MainWindow window;  // no catalogue browser: button clicks are only counted
-    PictureActions& actions = *new PictureActions(window);
+    void open(const QString& path) {
+        actions.openFile(path);
+        settle();
+    }
+
+    // A file of one colour in the test's folder.
+    [[nodiscard]] QString pictureFile(const QString& name, QRgb colour) const {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(filled(colour).save(path));
+        return path;
+    }
+
+    BackgroundTasks tasks;  // outlives the window, as the program's does
+    MainWindow window;      // no catalogue browser: button clicks are only counted
+    PictureActions& actions = *new PictureActions(window, tasks);
     QTemporaryDir folder;
 };
 
@@ -115,11 +138,8 @@ TEST_F(PictureActionsTest, DroppedFileIsShownAndNamesTheSavedPicture) {
 }
 
 TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNextLoad) {
-    ASSERT_TRUE(actions.openFile([&] {
-        const QString path = folder.filePath(QStringLiteral("a.png"));
-        filled(qRgb(0, 0, 255)).save(path);
-        return path;
-    }()));
+    open(pictureFile(QStringLiteral("a.png"), qRgb(0, 0, 255)));
+    ASSERT_EQ(shownColour(), qRgb(0, 0, 255));
     QMimeData offer;
     offer.setData(QStringLiteral("image/png"), QByteArray("<html>404</html>"));
     dropOnFrame(offer);
@@ -132,6 +152,46 @@ TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNext
     dropOnFrame(good);
     EXPECT_EQ(progressText(), QString());
     EXPECT_EQ(shownColour(), qRgb(9, 9, 9));
+}
+
+// Reading runs on a worker: the window goes on while a picture is read, and only the
+// latest read (not one a later read or a face click overtook) reaches the box or the bar.
+TEST_F(PictureActionsTest, OnlyTheLatestReadIsShownOrReported) {
+    const QString green = pictureFile(QStringLiteral("g.png"), qRgb(0, 255, 0));
+    const QString blue = pictureFile(QStringLiteral("b.png"), qRgb(0, 0, 255));
+    {
+        SCOPED_TRACE("the read does not hold up the window");
+        actions.openFile(green);
+        EXPECT_TRUE(box()->picture().isNull());
+        settle();
+        EXPECT_EQ(shownColour(), qRgb(0, 255, 0));
+    }
+    {
+        SCOPED_TRACE("a failing read overtaken by a good one says nothing");
+        actions.openFile(folder.filePath(QStringLiteral("missing.png")));
+        actions.openFile(blue);
+        settle();
+        EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
+        EXPECT_EQ(progressText(), QString());
+    }
+    {
+        SCOPED_TRACE("a good read overtaken by a failing one leaves the box and says why");
+        actions.openFile(green);
+        actions.openFile(folder.filePath(QStringLiteral("missing.png")));
+        settle();
+        EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
+        EXPECT_TRUE(progressText().startsWith(QStringLiteral("打开失败：")))
+            << progressText().toStdString();
+    }
+    {
+        SCOPED_TRACE("a face click stops the read on its way");
+        QSignalSpy shown(&actions, &PictureActions::pictureShown);
+        actions.openFile(green);
+        actions.stopReading();
+        settle();
+        EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
+        EXPECT_EQ(shown.count(), 0);
+    }
 }
 
 TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
@@ -219,6 +279,7 @@ TEST_F(PictureActionsTest, ContextMenuOfThePictureFrame) {
     menu.hide();
     QApplication::clipboard()->setImage(filled(qRgb(5, 6, 7)));
     menu.actions()[1]->trigger();
+    settle();
     EXPECT_EQ(shownColour(), qRgb(5, 6, 7));
     QApplication::clipboard()->clear();
     menu.actions()[3]->trigger();
@@ -226,11 +287,8 @@ TEST_F(PictureActionsTest, ContextMenuOfThePictureFrame) {
 }
 
 TEST_F(PictureActionsTest, SavedPictureHasTheCopysPixels) {
-    ASSERT_TRUE(actions.openFile([&] {
-        const QString path = folder.filePath(QStringLiteral("a.png"));
-        filled(qRgb(0, 128, 255)).save(path);
-        return path;
-    }()));
+    open(pictureFile(QStringLiteral("a.png"), qRgb(0, 128, 255)));
+    ASSERT_EQ(shownColour(), qRgb(0, 128, 255));
     window.controls().caption2TextBox->setText(QStringLiteral("你好"));
     window.controls().copyButton->click();
     const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);

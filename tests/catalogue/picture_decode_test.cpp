@@ -2,12 +2,13 @@
 // bytes, and only JPEG, PNG, GIF and BMP are decoded.
 
 #include "moxilo/catalogue/picture_decode.h"
-#include "moxilo/test_pictures/encoded_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "moxilo/test_pictures/encoded_picture.h"
 
 namespace moxilo::catalogue {
 namespace {

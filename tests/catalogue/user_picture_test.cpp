@@ -2,7 +2,6 @@
 // anything that cannot be read comes back with a reason instead of a picture.
 
 #include "moxilo/catalogue/user_picture.h"
-#include "moxilo/test_pictures/encoded_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,10 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "moxilo/test_pictures/encoded_picture.h"
 
 namespace moxilo::catalogue {
 namespace {
@@ -125,16 +128,18 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     bytesAndFile.setData(QStringLiteral("image/png"),
                          test_pictures::encodedPicture(smallPicture(), "PNG"));
     bytesAndFile.setUrls({QUrl::fromLocalFile(file)});
-    EXPECT_EQ(readPictureOffer(bytesAndFile).picture.convertToFormat(QImage::Format_RGB32),
-              smallPicture());
+    EXPECT_EQ(
+        readPicture(pictureSourceOf(bytesAndFile)).picture.convertToFormat(QImage::Format_RGB32),
+        smallPicture());
 
     QMimeData files;
     files.setUrls({QUrl(QStringLiteral("https://example.org/a.png")), QUrl::fromLocalFile(file)});
-    EXPECT_EQ(readPictureOffer(files).picture.convertToFormat(QImage::Format_RGB32), other);
+    EXPECT_EQ(readPicture(pictureSourceOf(files)).picture.convertToFormat(QImage::Format_RGB32),
+              other);
 
     QMimeData decoded;  // what this program itself puts on its clipboard
     decoded.setImageData(other);
-    EXPECT_EQ(readPictureOffer(decoded).picture, other);
+    EXPECT_EQ(readPicture(pictureSourceOf(decoded)).picture, other);
 
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
@@ -144,9 +149,40 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     disguised.setData(QStringLiteral("image/png"),
                       test_pictures::encodedPicture(smallPicture(), "PPM"));
     for (const QMimeData* offer : {&remote, &text, &disguised}) {
-        const UserPicture read = readPictureOffer(*offer);
+        const UserPicture read = readPicture(pictureSourceOf(*offer));
         EXPECT_TRUE(read.picture.isNull());
         EXPECT_FALSE(read.failure.isEmpty());
+    }
+}
+
+// The offer of a drop or of the clipboard lives only on its own thread and only for a
+// moment: what is taken from it must stand alone, to be read later on a worker.
+TEST_F(PictureFileTest, WhatAnOfferGivesIsReadAfterTheOfferIsGoneOnAnotherThread) {
+    const QString file =
+        write(QStringLiteral("c.png"), test_pictures::encodedPicture(smallPicture(), "PNG"));
+    std::vector<PictureSource> sources;
+    {
+        QMimeData bytes;
+        bytes.setData(QStringLiteral("image/png"),
+                      test_pictures::encodedPicture(smallPicture(), "PNG"));
+        QMimeData decoded;
+        decoded.setImageData(smallPicture());
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(file)});
+        for (const QMimeData* offer : {&bytes, &decoded, &files}) {
+            sources.push_back(pictureSourceOf(*offer));
+        }
+    }
+    std::vector<UserPicture> reads;
+    std::thread([&] {
+        for (const PictureSource& source : sources) {
+            reads.push_back(readPicture(source));
+        }
+    }).join();
+    ASSERT_EQ(reads.size(), 3U);
+    for (const UserPicture& read : reads) {
+        EXPECT_EQ(read.picture.convertToFormat(QImage::Format_RGB32), smallPicture());
+        EXPECT_TRUE(read.failure.isEmpty());
     }
 }
 
