@@ -3,6 +3,7 @@
 
 #include "face_previewer.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,9 @@ protected:
 };
 
 TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFace) {
+    // Each click tells the program that the box is the face's now (a picture the user is
+    // still bringing in gives way).
+    const QSignalSpy started(previewer, &FacePreviewer::previewStarted);
     clickRow(0);
     ASSERT_TRUE(gui_test::waitUntil(
         [this] { return server.requests().size() == (GetParam() == Stall::MakeForm ? 1U : 2U); }));
@@ -172,6 +176,7 @@ TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFac
     auto* box = window.controls().pictureBox;
     EXPECT_TRUE(gui_test::waitUntil([&] { return box->picture() == expected; }))
         << "the second row's face";
+    EXPECT_EQ(started.count(), 2);
     EXPECT_TRUE(
         gui_test::waitUntil([this] { return tasks.running() == 0; }, std::chrono::seconds(5)))
         << "the overtaken preview is still running";
