@@ -130,22 +130,23 @@ MOXILO_ON_DEMAND CURLcode curl_easy_perform(CURL* curl) {
     return libcurl().ready() ? libcurl().easyPerform(curl) : CURLE_FAILED_INIT;
 }
 
+// libcurl's signatures put an enum before the "...": its own definitions start the list
+// the same way, which clang warns of.
+#if defined(__clang__)
+#define MOXILO_VA_START_AFTER_ENUM(list, last)                                         \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"") \
+        va_start(list, last) _Pragma("clang diagnostic pop")
+#else
+#define MOXILO_VA_START_AFTER_ENUM(list, last) va_start(list, last)
+#endif
+
 // In parentheses: curl.h may define the variadic two as type-checking macros.
 MOXILO_ON_DEMAND CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...) {
     if (!libcurl().ready()) {
         return CURLE_FAILED_INIT;
     }
     va_list value;
-    // libcurl's signature puts an enum before the "...": its own definition starts the
-    // list the same way.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wvarargs"
-#endif
-    va_start(value, option);
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+    MOXILO_VA_START_AFTER_ENUM(value, option);
     const CURLcode code = setOption(curl, option, value);
     va_end(value);
     return code;
@@ -157,14 +158,7 @@ MOXILO_ON_DEMAND CURLcode(curl_easy_getinfo)(CURL* curl, CURLINFO info, ...) {
         return CURLE_FAILED_INIT;
     }
     va_list target;
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wvarargs"
-#endif
-    va_start(target, info);
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+    MOXILO_VA_START_AFTER_ENUM(target, info);
     void* const pointer = va_arg(target, void*);
     va_end(target);
     return libcurl().easyGetinfo(curl, info, pointer);
