@@ -16,9 +16,7 @@ namespace moxilo::desktop_test {
 
 using e2e::differingPixels;
 using e2e::eventually;
-
-// Ends a process the test started: asked first, killed when it lingers.
-void stop(QProcess& process);
+using e2e::stop;
 
 // Pixels dark enough to be text.
 int darkPixels(const QImage& image);

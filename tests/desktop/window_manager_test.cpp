@@ -2,6 +2,7 @@
 // and works with every control where it was, restore brings back the template
 // size, and a drag on the border leaves the size alone.
 
+#include <QFile>
 #include <QRect>
 #include <QTemporaryDir>
 
@@ -27,7 +28,9 @@ struct WindowManagerCase {
 };
 
 // A window manager on the session, ended with it. It gets a configuration
-// home of its own, so the machine's settings neither steer nor record it.
+// home of its own, so the machine's settings neither steer nor record it, and
+// writes to a file there, so a full pipe never blocks it and its last words
+// can be read whatever became of it.
 class WindowManager {
 public:
     WindowManager(const e2e::XSession& session, const WindowManagerCase& manager)
@@ -38,19 +41,38 @@ public:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"),
                            home_.filePath(QStringLiteral("cache")));
         process_.setProcessEnvironment(environment);
-        process_.start(QString::fromLatin1(manager.program),
-                       QString::fromLatin1(manager.arguments).split(QLatin1Char(' ')));
-        // A manager announces itself through the root window once it manages.
-        ready_ = process_.waitForStarted(10'000) && eventually([&] { return managing(); });
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(logPath(), QIODevice::Append);
+        process_.setProgram(QString::fromLatin1(manager.program));
+        process_.setArguments(QString::fromLatin1(manager.arguments).split(QLatin1Char(' ')));
+        // Started anew once: on a loaded machine a manager has been seen not
+        // to manage within the bound; the report covers both starts.
+        for (int attempt = 0; attempt < 2 && !ready_; ++attempt) {
+            stop(process_);
+            process_.start();
+            // A manager announces itself through the root window once it manages.
+            ready_ = process_.waitForStarted(10'000) && eventually([&] { return managing(); });
+        }
     }
     ~WindowManager() { stop(process_); }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
     [[nodiscard]] bool ready() const { return ready_; }
-    [[nodiscard]] QByteArray errors() { return process_.readAllStandardError(); }
+
+    // What the manager printed, and whether it still runs.
+    [[nodiscard]] std::string report() const {
+        QFile log(logPath());
+        const QByteArray printed = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        const std::string state = process_.state() == QProcess::NotRunning
+                                      ? "ended with status " + std::to_string(process_.exitCode())
+                                      : "still running";
+        return state + "; printed: " + printed.toStdString();
+    }
 
 private:
+    [[nodiscard]] QString logPath() const { return home_.filePath(QStringLiteral("output")); }
+
     [[nodiscard]] bool managing() const {
         QProcess xprop;
         xprop.setProcessEnvironment(session_.environment());
@@ -75,8 +97,7 @@ protected:
         ASSERT_TRUE(session_.ready());
         manager_.emplace(session_, GetParam());
         ASSERT_TRUE(manager_->ready())
-            << GetParam().program
-            << " did not take the screen: " << manager_->errors().toStdString();
+            << GetParam().program << " did not take the screen: " << manager_->report();
         program_.emplace(session_, QStringLiteral(MOXILO_PROGRAM));
         ASSERT_TRUE(program_->ready());
         // The pointer rests off the window, so no control shows a hover look.

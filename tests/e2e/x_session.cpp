@@ -94,15 +94,18 @@ QString startAndRead(QProcess& process, const QString& command) {
     return QString::fromLocal8Bit(line.trimmed());
 }
 
+}  // namespace
+
 void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished();
     }
 }
-
-}  // namespace
 
 XSession::XSession() {
     // Xvfb picks a free display itself and writes its number to the given fd.

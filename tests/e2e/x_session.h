@@ -48,6 +48,9 @@ QByteArray runCommand(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment,
                       std::chrono::milliseconds bound = std::chrono::seconds(20));
 
+// Ends a process the test started: asked first, killed when it lingers.
+void stop(QProcess& process);
+
 class XSession {
 public:
     XSession();
