@@ -117,6 +117,17 @@ XSession::XSession() {
         return;
     }
     display_ = QStringLiteral(":") + number;
+    // The bus starts the accessibility bus on demand, which puts its socket in
+    // the runtime folder and names it after DISPLAY: without both, every
+    // session of a parallel run would share one socket and take it from the
+    // others as it ends.
+    if (!runtime_.isValid()) {
+        ADD_FAILURE() << "no runtime folder";
+        return;
+    }
+    QProcessEnvironment busEnvironment = environment();
+    busEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    busDaemon_.setProcessEnvironment(busEnvironment);
     bus_ = startAndRead(
         busDaemon_,
         QStringLiteral("exec dbus-daemon --session --nofork --print-address 2>/dev/null"));
@@ -133,6 +144,7 @@ XSession::~XSession() {
 QProcessEnvironment XSession::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_);
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

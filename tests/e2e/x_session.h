@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -68,6 +69,7 @@ public:
     [[nodiscard]] QImage screenshot() const;
 
 private:
+    QTemporaryDir runtime_;
     QProcess server_;
     QProcess busDaemon_;
     QString display_;
