@@ -321,15 +321,22 @@ bool PictureActions::filterDrop(QEvent& event) {
     }
 }
 
+QString PictureActions::nextDragFolder() {
+    if (!dragFolder_ || !dragFolder_->isValid()) {
+        dragFolder_.emplace();
+        if (!dragFolder_->isValid()) {
+            return {};
+        }
+    }
+    // A folder of its own for each drag: a receiver may still be copying an earlier file.
+    const QString folder = QDir(dragFolder_->path()).filePath(QString::number(++drags_));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
 void PictureActions::startDrag() {
     const QImage picture = finishedPicture();
-    QString folder;
-    if (dragFolder_.isValid()) {
-        // A folder of its own for each drag: a receiver may still be copying an earlier file.
-        folder = QDir(dragFolder_.path()).filePath(QString::number(++drags_));
-        QDir().mkpath(folder);
-    }
-    std::unique_ptr<QMimeData> offered = exporting::pictureDragData(picture, folder, pictureName());
+    std::unique_ptr<QMimeData> offered =
+        exporting::pictureDragData(picture, nextDragFolder(), pictureName());
     if (!offered) {
         return;
     }

@@ -83,6 +83,8 @@ private:
     bool filterPictureBoxMouse(const QEvent& event);
     bool filterDrop(QEvent& event);
     void startDrag();
+    // A new folder for the next dragged-out file; empty when none can be made.
+    QString nextDragFolder();
 
     MainWindow& window_;
     const MainWindowControls& controls_;
@@ -95,8 +97,9 @@ private:
     std::u16string shownName_;
     // Where a press on the picture box began, while it may still become a drag.
     std::optional<QPoint> dragFrom_;
-    // Files dragged out live here as long as the program.
-    QTemporaryDir dragFolder_;
+    // Files dragged out live here as long as the program; made at the first
+    // drag, so a run without one leaves nothing behind even when it is killed.
+    std::optional<QTemporaryDir> dragFolder_;
     int drags_ = 0;
 };
 

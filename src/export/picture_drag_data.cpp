@@ -20,6 +20,9 @@ std::unique_ptr<QMimeData> pictureDragData(const QImage& picture, const QString&
     }
     auto offered = std::make_unique<QMimeData>();
     offered->setData(QString::fromLatin1(kPngMimeType), png);
+    if (folder.isEmpty()) {
+        return offered;  // QDir would take an empty path for the working folder
+    }
     const QString path = QDir(folder).filePath(QString::fromStdU16String(std::u16string(stem)) +
                                                QStringLiteral(".png"));
     QSaveFile file(path);

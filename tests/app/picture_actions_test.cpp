@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -344,6 +345,46 @@ TEST_F(DragOutTest, StartsOnlyPastTheDragDistanceAndOffersPngAndAFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     EXPECT_EQ(file.readAll(), offeredPng);
     EXPECT_TRUE(file.fileName().endsWith(QStringLiteral("/表情.png")));
+}
+
+// The program's temporary files go to a folder of the test's own, set before
+// the window and its actions exist.
+class OwnTemporaryFolder {
+protected:
+    OwnTemporaryFolder() : previous_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    }
+    ~OwnTemporaryFolder() { qputenv("TMPDIR", previous_); }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+    QTemporaryDir temporary;
+
+private:
+    QByteArray previous_;
+};
+
+class DragFolderTest : public OwnTemporaryFolder, public DragOutTest {
+protected:
+    // What the program made there, the test's own folder aside.
+    [[nodiscard]] QStringList made() const {
+        QStringList names =
+            QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.removeOne(QDir(folder.path()).dirName());
+        return names;
+    }
+};
+
+// A killed program leaves what it made; a run without a drag makes nothing.
+TEST_F(DragFolderTest, IsMadeAtTheFirstDragOnly) {
+    EXPECT_EQ(made(), QStringList());
+    for (int drag = 0; drag < 2; ++drag) {
+        pressAndMove(frame()->geometry().topLeft() + QPoint(20, 20), QPoint(40, 0));
+    }
+    ASSERT_EQ(drags, 2);
+    EXPECT_EQ(made().size(), 1) << made().join(u' ').toStdString();
+    ASSERT_EQ(offeredUrls.size(), 1);
+    EXPECT_TRUE(offeredUrls.front().toLocalFile().startsWith(temporary.path() + u'/'));
 }
 
 TEST_F(DragOutTest, NotFromACaptionOrAHandle) {

@@ -159,11 +159,18 @@ TEST_F(SavePictureTest, DragOffersPngBytesAndTheSamePngAsAFile) {
 }
 
 TEST_F(SavePictureTest, DragWithoutAWritableFolderOffersTheBytesAlone) {
-    const auto offered =
-        pictureDragData(picture, folder.filePath(QStringLiteral("missing")), u"熊猫");
-    ASSERT_NE(offered, nullptr);
-    EXPECT_TRUE(offered->hasFormat(QString::fromLatin1(kPngMimeType)));
-    EXPECT_FALSE(offered->hasUrls());
+    // No folder at all must not mean the working folder.
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    for (const QString& without : {folder.filePath(QStringLiteral("missing")), QString()}) {
+        SCOPED_TRACE(without.toStdString());
+        const auto offered = pictureDragData(picture, without, u"熊猫");
+        ASSERT_NE(offered, nullptr);
+        EXPECT_TRUE(offered->hasFormat(QString::fromLatin1(kPngMimeType)));
+        EXPECT_FALSE(offered->hasUrls());
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    QDir::setCurrent(workingFolder);
     EXPECT_EQ(pictureDragData(QImage(), folder.path(), u"熊猫"), nullptr);
 }
 

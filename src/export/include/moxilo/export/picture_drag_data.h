@@ -14,7 +14,8 @@ namespace moxilo::exporting {
 inline constexpr auto kPngMimeType = "image/png";
 
 // Writes `folder`/`stem`.png (the folder must exist and outlive the drag) and
-// offers it with the bytes; when the file cannot be written, the bytes alone.
+// offers it with the bytes; when there is no folder or the file cannot be
+// written, the bytes alone.
 // Null for a null picture.
 std::unique_ptr<QMimeData> pictureDragData(const QImage& picture, const QString& folder,
                                            std::u16string_view stem);
