@@ -1,16 +1,13 @@
 #include "listing_rows.h"
 
+#include <QStringView>
+
 #include <algorithm>
 
 #include "moxilo/text/codec.h"
 
 namespace moxilo::app {
 namespace {
-
-QString qstringFromWide(std::u16string_view wide) {
-    return QString(reinterpret_cast<const QChar*>(wide.data()),
-                   static_cast<qsizetype>(wide.size()));
-}
 
 // Where the first `count` characters of a Text end (its end when it has fewer).
 std::size_t endOfCharacters(std::string_view text, std::size_t count) {
@@ -46,7 +43,7 @@ QString shownTitle(std::string_view title) {
 // Counted as the title's Text counts its characters, which is never more than its units.
 QString shownTitle(std::u16string_view title) {
     if (title.size() <= kMaxShownTitleCharacters) {
-        return qstringFromWide(title);
+        return QStringView(title).toString();
     }
     // Long titles are rare: their first units hold the first kMaxShownTitleCharacters
     // characters of the Text and more, each character being one or two bytes of it.

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStringView>
 
 #include <utility>
 
@@ -57,8 +58,7 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
             const std::u16string_view text =
                 index.column() == kItemIdColumn ? rows_.itemId(row) : rows_.title(row);
             // Copied unit for unit: fromUtf16 would drop a leading byte order mark.
-            return QString(reinterpret_cast<const QChar*>(text.data()),
-                           static_cast<qsizetype>(text.size()));
+            return QStringView(text).toString();
         }
         case Qt::TextAlignmentRole:
             return index.column() == kTitleColumn ? QVariant(Qt::AlignCenter)
