@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{kMaxInt, kMaxInt, kMaxInt, kMaxInt}, ScaleCase{kMaxInt, 2, 2, kMaxInt},
         ScaleCase{kMinInt, 1, 2, -1073741824}, ScaleCase{-kMaxInt, 1, 1, -kMaxInt},
         // Results outside [-2147483647, 2147483647] are failures, the most negative int included.
-        ScaleCase{kMaxInt, 2, 1, -1}, ScaleCase{kMinInt, 1, 1, -1},
-        ScaleCase{kMinInt, 1, -1, -1}, ScaleCase{kMinInt, kMinInt, kMinInt, -1}));
+        ScaleCase{kMaxInt, 2, 1, -1}, ScaleCase{kMinInt, 1, 1, -1}, ScaleCase{kMinInt, 1, -1, -1},
+        ScaleCase{kMinInt, kMinInt, kMinInt, -1}));
 
 TEST(FontSize, ReadsTheHeightsMagnitude) {
     EXPECT_EQ(pointsFromHeight(-20, 96), 15);
