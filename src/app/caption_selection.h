@@ -1,6 +1,6 @@
 #pragma once
 // Selecting, moving and resizing the captions: the eight handles around the
-// selected caption, the drag loops started by a press on a caption or a
+// selected caption, the drags started by a press on a caption or a
 // handle, and the arrow keys. Owns the selection's state.
 
 #include <QObject>

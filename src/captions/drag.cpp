@@ -13,8 +13,8 @@ struct Span {
     int length;
 };
 
-// One axis of a drag. A lone side stops at the opposite side, as the system
-// sizing loop stops at its minimum size instead of turning the caption over.
+// One axis of a drag. A lone side stops at the opposite side: the caption
+// shrinks to nothing but is never turned inside out.
 Span draggedSpan(int start, int length, bool leadFollows, bool trailFollows, std::int64_t delta) {
     std::int64_t lead = start;
     std::int64_t trail = lead + length;

@@ -12,7 +12,7 @@ namespace moxilo::captions {
 namespace {
 
 constexpr int kPointsPerInch = 72;
-constexpr std::int64_t kLargestMulDiv = std::numeric_limits<int>::max();
+constexpr std::int64_t kLargestMagnitude = std::numeric_limits<int>::max();
 
 // number * numerator / denominator rounded half away from zero. All three
 // fit in 32 bits, so the magnitudes below cannot overflow 64 bits.
@@ -30,9 +30,9 @@ std::optional<std::int64_t> roundedQuotient(std::int64_t number, std::int64_t nu
 
 }  // namespace
 
-int mulDiv(int number, int numerator, int denominator) {
+int multiplyThenDivide(int number, int numerator, int denominator) {
     const std::optional<std::int64_t> quotient = roundedQuotient(number, numerator, denominator);
-    if (!quotient || *quotient > kLargestMulDiv || *quotient < -kLargestMulDiv) {
+    if (!quotient || *quotient > kLargestMagnitude || *quotient < -kLargestMagnitude) {
         return -1;
     }
     return static_cast<int>(*quotient);
@@ -44,13 +44,13 @@ int pointsFromHeight(int fontHeight, int dpi) {
     const int pixels = fontHeight == std::numeric_limits<int>::min()
                            ? std::numeric_limits<int>::max()
                            : std::abs(fontHeight);
-    return mulDiv(pixels, kPointsPerInch, dpi);
+    return multiplyThenDivide(pixels, kPointsPerInch, dpi);
 }
 
 int heightFromPoints(int points, int dpi) {
     const std::int64_t pixels =
         roundedQuotient(std::max(points, 0), dpi, kPointsPerInch).value_or(0);
-    return -static_cast<int>(std::clamp<std::int64_t>(pixels, 0, kLargestMulDiv));
+    return -static_cast<int>(std::clamp<std::int64_t>(pixels, 0, kLargestMagnitude));
 }
 
 int sizeStep(int arrowArgument) {

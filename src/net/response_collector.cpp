@@ -48,7 +48,7 @@ bool ResponseCollector::addHeaderLine(std::string_view rawLine) {
     if (headerBlock_.size() + line.size() + 2 > kHeaderBlockLimit) {
         return false;
     }
-    // Each line as code page 936 text, as the platform hands headers over: a byte that
+    // Each line as code page 936 text, like every text the clients hand out: a byte that
     // starts no character of it becomes "?", so a stray high byte cannot take the CR
     // after it for its second byte and run one line into the next.
     if (text::asciiRunEnd(line, 0) == line.size()) {

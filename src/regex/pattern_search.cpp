@@ -41,7 +41,7 @@ int abortWhenStopped(pcre2_callout_block* /*block*/, void* stop) {
     return static_cast<const std::stop_token*>(stop)->stop_requested() ? PCRE2_ERROR_CALLOUT : 0;
 }
 
-// The VBScript dialect: "." stops at CR and LF, "$" without multiline only at the very
+// The matchers' dialect: "." stops at CR and LF, "$" without multiline only at the very
 // end, "\uXXXX" and "\xXX" escapes, a reference to an unset group matches nothing,
 // "[]" and "[^]" allowed, "\w" and "\d" ASCII only (no PCRE2_UCP).
 CodeHolder compileAsGiven(std::u16string_view pattern, const SearchOptions& options) {

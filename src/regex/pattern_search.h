@@ -1,5 +1,5 @@
 #pragma once
-// Finds the matches of one pattern in one UTF-16 subject, in the VBScript dialect.
+// Finds the matches of one pattern in one UTF-16 subject, in the matchers' one dialect.
 
 #include <stop_token>
 #include <string_view>

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the result of replacing matches, with VBScript's replacement syntax.
+// Builds the result of replacing matches: the replacement with its "$" references expanded.
 
 #include <string_view>
 

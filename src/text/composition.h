@@ -1,7 +1,7 @@
 #pragma once
 // Canonical composition limited to what code page 936 can hold: a letter followed by a
-// combining mark becomes the precomposed character when the code page has one, the way
-// WideCharToMultiByte's composite check turns "e" and U+0301 into the code page's "é".
+// combining mark becomes the precomposed character when the code page has one ("e" and
+// U+0301 become the code page's "é"), so decomposed text does not turn into "?".
 
 #include <optional>
 

@@ -16,44 +16,44 @@ namespace {
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 constexpr int kMinInt = std::numeric_limits<int>::min();
 
-struct MulDivCase {
+struct ScaleCase {
     int number;
     int numerator;
     int denominator;
     int expected;
 };
 
-void PrintTo(const MulDivCase& c, std::ostream* out) {
+void PrintTo(const ScaleCase& c, std::ostream* out) {
     *out << c.number << " * " << c.numerator << " / " << c.denominator;
 }
 
-class MulDiv : public ::testing::TestWithParam<MulDivCase> {};
+class MultiplyThenDivide : public ::testing::TestWithParam<ScaleCase> {};
 
-TEST_P(MulDiv, RoundsHalvesAwayFromZeroAndReportsFailureAsMinusOne) {
-    const MulDivCase& c = GetParam();
-    EXPECT_EQ(mulDiv(c.number, c.numerator, c.denominator), c.expected);
+TEST_P(MultiplyThenDivide, RoundsHalvesAwayFromZeroAndReportsFailureAsMinusOne) {
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(multiplyThenDivide(c.number, c.numerator, c.denominator), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MulDiv,
+    Cases, MultiplyThenDivide,
     ::testing::Values(
         // Font sizes at 96 dpi.
-        MulDivCase{20, 72, 96, 15}, MulDivCase{21, 72, 96, 16}, MulDivCase{16, 96, 72, 21},
+        ScaleCase{20, 72, 96, 15}, ScaleCase{21, 72, 96, 16}, ScaleCase{16, 96, 72, 21},
         // Halves go away from zero whichever argument carries the sign.
-        MulDivCase{1, 3, 2, 2}, MulDivCase{-1, 3, 2, -2}, MulDivCase{1, -3, 2, -2},
-        MulDivCase{1, 3, -2, -2}, MulDivCase{-1, -3, 2, 2}, MulDivCase{-1, 3, -2, 2},
-        MulDivCase{-1, -3, -2, -2}, MulDivCase{7, 1, 2, 4}, MulDivCase{-7, 1, 2, -4},
+        ScaleCase{1, 3, 2, 2}, ScaleCase{-1, 3, 2, -2}, ScaleCase{1, -3, 2, -2},
+        ScaleCase{1, 3, -2, -2}, ScaleCase{-1, -3, 2, 2}, ScaleCase{-1, 3, -2, 2},
+        ScaleCase{-1, -3, -2, -2}, ScaleCase{7, 1, 2, 4}, ScaleCase{-7, 1, 2, -4},
         // Below a half rounds towards zero, above it away.
-        MulDivCase{1, 1, 3, 0}, MulDivCase{2, 1, 3, 1}, MulDivCase{-1, 1, 3, 0},
-        MulDivCase{-2, 1, 3, -1}, MulDivCase{0, -5, 3, 0},
+        ScaleCase{1, 1, 3, 0}, ScaleCase{2, 1, 3, 1}, ScaleCase{-1, 1, 3, 0},
+        ScaleCase{-2, 1, 3, -1}, ScaleCase{0, -5, 3, 0},
         // Division by zero.
-        MulDivCase{5, 1, 0, -1}, MulDivCase{0, 0, 0, -1},
+        ScaleCase{5, 1, 0, -1}, ScaleCase{0, 0, 0, -1},
         // The 64-bit product may be huge as long as the result fits.
-        MulDivCase{kMaxInt, kMaxInt, kMaxInt, kMaxInt}, MulDivCase{kMaxInt, 2, 2, kMaxInt},
-        MulDivCase{kMinInt, 1, 2, -1073741824}, MulDivCase{-kMaxInt, 1, 1, -kMaxInt},
+        ScaleCase{kMaxInt, kMaxInt, kMaxInt, kMaxInt}, ScaleCase{kMaxInt, 2, 2, kMaxInt},
+        ScaleCase{kMinInt, 1, 2, -1073741824}, ScaleCase{-kMaxInt, 1, 1, -kMaxInt},
         // Results outside [-2147483647, 2147483647] are failures, the most negative int included.
-        MulDivCase{kMaxInt, 2, 1, -1}, MulDivCase{kMinInt, 1, 1, -1},
-        MulDivCase{kMinInt, 1, -1, -1}, MulDivCase{kMinInt, kMinInt, kMinInt, -1}));
+        ScaleCase{kMaxInt, 2, 1, -1}, ScaleCase{kMinInt, 1, 1, -1}, ScaleCase{kMinInt, 1, -1, -1},
+        ScaleCase{kMinInt, kMinInt, kMinInt, -1}));
 
 TEST(FontSize, ReadsTheHeightsMagnitude) {
     EXPECT_EQ(pointsFromHeight(-20, 96), 15);
@@ -62,7 +62,7 @@ TEST(FontSize, ReadsTheHeightsMagnitude) {
     EXPECT_EQ(pointsFromHeight(kMinInt, 96), 1610612735);
 }
 
-TEST(FontSize, ZeroDpiReadsAsMulDivFailure) {
+TEST(FontSize, ZeroDpiReadsAsFailedDivision) {
     EXPECT_EQ(pointsFromHeight(-20, 0), -1);
     EXPECT_EQ(heightFromPoints(15, 0), 0);
 }

@@ -208,8 +208,8 @@ std::vector<std::size_t> stepsOf(const std::string& text,
     return lengths;
 }
 
-// A character is one byte below 0x80 or two bytes of which the first is 0x80 or above,
-// whatever the second; the conversion takes only the pairs code page 936 defines.
+// Searches let any byte of 0x80 or more take the next byte along; the conversion pairs
+// only what code page 936 defines and takes every other byte alone.
 TEST_P(StepLengthsTest, StepsOverCharacters) {
     const LengthsCase& c = GetParam();
     EXPECT_EQ(stepsOf(c.text, characterLength), c.characterLengths);

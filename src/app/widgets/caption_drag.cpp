@@ -10,8 +10,8 @@
 namespace moxilo::app {
 
 CaptionDrag::CaptionDrag(QObject* parent) : QObject(parent) {
-    // Another window taking the pointer or the focus ends the loop, as losing
-    // the mouse capture ends the system's loops.
+    // Another window taking the pointer or the focus ends the drag: the
+    // release would never reach us.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state != Qt::ApplicationActive && active()) {
@@ -51,7 +51,7 @@ bool CaptionDrag::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            return true;  // the loop owns the mouse until the release
+            return true;  // the drag owns the mouse until the release
         case QEvent::Hide:
             finish();
             return false;

@@ -1,7 +1,7 @@
 #pragma once
-// Our own move and sizing loop for child widgets: while the left button is
+// Dragging a child widget to move or resize it: while the left button is
 // held, the target follows the pointer (all of it, or the sides its grip
-// names); the loop ends on release or when the pointer grab is lost.
+// names); the drag ends on release or when the pointer grab is lost.
 
 #include <QObject>
 #include <QPoint>
@@ -21,7 +21,7 @@ public:
     explicit CaptionDrag(QObject* parent);
 
     // `grabber` takes the mouse; `target` follows from where it was at the press.
-    // `finished` runs once the loop has ended.
+    // `finished` runs once the drag has ended.
     void start(QWidget* grabber, QWidget* target, captions::HandleSides grip, QPoint pressGlobal,
                std::function<void()> finished);
     [[nodiscard]] bool active() const { return !grabber_.isNull(); }

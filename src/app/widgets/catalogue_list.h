@@ -1,6 +1,6 @@
 #pragma once
-// The catalogue list: a report-style list of (item id, title) rows. Column 0
-// holds the item id and is hidden; column 1 shows the title.
+// The catalogue list: a table of (item id, title) rows. Column 0 holds the
+// item id and is hidden; column 1 shows the title.
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -39,8 +39,8 @@ public:
     [[nodiscard]] int selectedRow() const;
 
 signals:
-    // A left click in the item area (on a row or on empty space, not on the
-    // headers), after the selection has been updated.
+    // A left click below the headers, on a row or not; emitted once the
+    // selection has followed the click.
     void itemAreaClicked();
 
 protected:

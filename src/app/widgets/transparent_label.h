@@ -1,7 +1,7 @@
 #pragma once
-// A label whose background is not painted, so that whatever lies beneath it
-// shows through. It draws plain text (never markup) in its own colour and font,
-// either wrapped at word boundaries from the top, or on one line.
+// A label that paints its text only, so the picture beneath shows through:
+// plain text (never markup) in its own colour and font, wrapped at word
+// boundaries from the top or kept on one line.
 
 #include <QColor>
 #include <QWidget>
@@ -23,8 +23,7 @@ public:
     void setWordWrap(bool on);
     [[nodiscard]] bool wordWrap() const { return wordWrap_; }
 
-    // The logical font height: negative is the character height in pixels,
-    // 0 the font system's default height.
+    // Negative: the character height in pixels; 0 or more: the interface font's size.
     void setFontHeight(int height);
     [[nodiscard]] int fontHeight() const { return fontHeight_; }
     void setBold(bool bold);

@@ -31,9 +31,9 @@ struct HandlePlacement {
 // turn, so 右下, last, ends on top of the stacking order.
 using HandleLayout = std::array<HandlePlacement, kHandleCount>;
 
-// Corners sit diagonally just outside the caption's corners, side handles
-// just outside the middle of each side; none overlaps the caption. Halves are
-// truncated towards zero. Nothing is clamped to the window.
+// Each corner handle touches its corner of the caption from outside, each side
+// handle the middle of its side, so no handle covers the caption. Halves
+// truncate towards zero; places off the window stay as they are.
 HandleLayout layOutHandles(const Rect& caption, const HandleSizes& sizes = kStandardHandleSizes);
 
 }  // namespace moxilo::captions

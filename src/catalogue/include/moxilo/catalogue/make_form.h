@@ -1,6 +1,6 @@
 #pragma once
-// The form the face preview posts to the make page so that the site renders
-// the face. It is the same for every item: only the make address carries the id.
+// The body the face preview posts to the make page, which makes the site
+// render a face. One body serves every item: the id travels in the address.
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Runs one regular expression over one Text and hands out the matches and their capture
-// groups by 1-based index. The dialect is VBScript's: "." does not match a line break,
-// lazy quantifiers, "\w" is ASCII only.
+// A regular expression over a Text, its matches and groups read back by 1-based index.
+// The matchers' dialect: "." stops at line breaks, quantifiers may be lazy, "\w" is ASCII
+// only (the whole list is in pattern_search.cpp).
 
 #include <cstdint>
 #include <memory>

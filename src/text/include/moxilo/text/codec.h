@@ -19,9 +19,9 @@ namespace moxilo::text {
 // Code page 936 bytes, without NUL bytes.
 using Text = std::string;
 
-// Length in bytes of the Text character that starts at `position`: a byte of 0x80 or more
-// begins a two-byte character (one byte when the Text ends after it), any other byte is a
-// character of its own; 0 at or past the end. Searches and character steps go by this.
+// Length in bytes of the Text character at `position`: 2 from a byte of 0x80 or more (1
+// when the Text ends after it), 1 from any other byte, 0 at or past the end. Searches and
+// character steps go by this.
 inline std::size_t characterLength(std::string_view text, std::size_t position) {
     if (position >= text.size()) {
         return 0;
@@ -70,7 +70,7 @@ private:
 
 // UTF-16 to Text, up to the first zero unit (or all units when there is none). A character
 // followed by combining marks converts as the precomposed character when code page 936
-// holds one: "e" and U+0301 give "é" (A8 A6), as the system conversion's composite check does.
+// holds one: "e" and U+0301 give "é" (A8 A6).
 Text fromWide(std::u16string_view wide);
 
 // Text as the wire form of wide text: UTF-16LE bytes ending in one zero unit

@@ -1,8 +1,7 @@
 #pragma once
-// Byte-exact searching, splitting and trimming of Text. Searches step one
-// character at a time (characterLength), so a match never starts on the second
-// byte of a two-byte character, and when letter case is ignored only the
-// single-byte letters A to Z are folded.
+// Byte-exact searching, splitting and trimming of Text. Searches advance by
+// characterLength, so no match begins inside a two-byte character, and ignoring
+// letter case folds ASCII A to Z alone: a trail byte that looks like a letter stays.
 
 #include <cstddef>
 #include <cstdint>
