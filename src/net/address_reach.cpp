@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "moxilo/text/text_utils.h"
+#include "stand_in_registry.h"
 
 namespace moxilo::net {
 namespace {
@@ -128,13 +127,8 @@ bool isLocalHostName(std::string_view host) {
            (tail == 0 || host[tail - 1] == '.');
 }
 
-struct StandInPorts {
-    std::mutex mutex;
-    std::multiset<long> ports;
-};
-
-StandInPorts& standInPorts() {
-    static StandInPorts ports;
+StandInRegistry<long>& standInPorts() {
+    static StandInRegistry<long> ports;
     return ports;
 }
 
@@ -196,26 +190,18 @@ bool TransferReachRule::admits(bool redirected, std::string_view host, AddressRe
 
 AddressReach reachOfConnection(std::string_view address, long port) {
     const AddressReach reach = reachOfAddress(address).value_or(AddressReach::internet);
-    if (reach == AddressReach::loopback) {
-        StandInPorts& standIns = standInPorts();
-        const std::lock_guard lock(standIns.mutex);
-        if (standIns.ports.contains(port)) {
-            return AddressReach::internet;
-        }
-    }
-    return reach;
+    const bool standsIn =
+        reach == AddressReach::loopback &&
+        standInPorts().read([port](const auto& ports) { return ports.contains(port); });
+    return standsIn ? AddressReach::internet : reach;
 }
 
 InternetStandIn::InternetStandIn(std::uint16_t loopbackPort) : port_(loopbackPort) {
-    StandInPorts& standIns = standInPorts();
-    const std::lock_guard lock(standIns.mutex);
-    standIns.ports.insert(port_);
+    standInPorts().add(port_);
 }
 
 InternetStandIn::~InternetStandIn() {
-    StandInPorts& standIns = standInPorts();
-    const std::lock_guard lock(standIns.mutex);
-    standIns.ports.erase(standIns.ports.find(port_));
+    standInPorts().remove(port_);
 }
 
 }  // namespace moxilo::net

@@ -83,15 +83,16 @@ struct NumericAddress {
     long port = 0;
 };
 
+// libcurl's address holds `addrlen` bytes, an IPv6 address more than its declared field.
 NumericAddress numericAddress(const curl_sockaddr& address) {
     std::array<char, INET6_ADDRSTRLEN> text{};
-    if (address.family == AF_INET) {
+    if (address.family == AF_INET && address.addrlen >= sizeof(sockaddr_in)) {
         sockaddr_in v4{};
         std::memcpy(&v4, &address.addr, sizeof v4);
         ::inet_ntop(AF_INET, &v4.sin_addr, text.data(), text.size());
         return {text.data(), ntohs(v4.sin_port)};
     }
-    if (address.family == AF_INET6) {
+    if (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6)) {
         sockaddr_in6 v6{};
         std::memcpy(&v6, &address.addr, sizeof v6);
         ::inet_ntop(AF_INET6, &v6.sin6_addr, text.data(), text.size());

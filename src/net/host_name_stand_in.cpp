@@ -1,18 +1,12 @@
 #include "moxilo/net/host_name_stand_in.h"
 
-#include <mutex>
-#include <set>
+#include "stand_in_registry.h"
 
 namespace moxilo::net {
 namespace {
 
-struct StandInEntries {
-    std::mutex mutex;
-    std::multiset<std::string> entries;
-};
-
-StandInEntries& standInEntries() {
-    static StandInEntries entries;
+StandInRegistry<std::string>& standInEntries() {
+    static StandInRegistry<std::string> entries;
     return entries;
 }
 
@@ -20,27 +14,23 @@ StandInEntries& standInEntries() {
 
 HostNameStandIn::HostNameStandIn(std::string_view name, std::uint16_t loopbackPort)
     : entry_(std::string(name) + ":" + std::to_string(loopbackPort) + ":127.0.0.1") {
-    StandInEntries& standIns = standInEntries();
-    const std::lock_guard lock(standIns.mutex);
-    standIns.entries.insert(entry_);
+    standInEntries().add(entry_);
 }
 
 HostNameStandIn::~HostNameStandIn() {
-    StandInEntries& standIns = standInEntries();
-    const std::lock_guard lock(standIns.mutex);
-    standIns.entries.erase(standIns.entries.find(entry_));
+    standInEntries().remove(entry_);
 }
 
 CurlList hostNameStandInList() {
-    StandInEntries& standIns = standInEntries();
-    const std::lock_guard lock(standIns.mutex);
-    CurlList list;
-    for (const std::string& entry : standIns.entries) {
-        if (!appendToCurlList(list, entry.c_str())) {
-            return nullptr;
+    return standInEntries().read([](const auto& entries) {
+        CurlList list;
+        for (const std::string& entry : entries) {
+            if (!appendToCurlList(list, entry.c_str())) {
+                return CurlList();
+            }
         }
-    }
-    return list;
+        return list;
+    });
 }
 
 }  // namespace moxilo::net

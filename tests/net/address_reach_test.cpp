@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"fc00::1", localNetwork}, ReachCase{"fd12:3456::1", localNetwork},
         ReachCase{"2606:4700::1111", internet}, ReachCase{"2a00:1450::1", internet},
         ReachCase{"3fff:ffff:ffff::1", internet}, ReachCase{"2001:200::1", internet},
-        // IPv6 special-purpose ranges; all outside global unicast (2000::/3) too.
+        // IPv6 special-purpose ranges, and all outside global unicast (2000::/3).
         ReachCase{"2001::1", localNetwork}, ReachCase{"2001:1ff:ffff::1", localNetwork},
         ReachCase{"2001:db8::1", localNetwork}, ReachCase{"2001:db8:ffff::1", localNetwork},
         ReachCase{"2001:db9::1", internet}, ReachCase{"2620:4f:8000::1", localNetwork},
