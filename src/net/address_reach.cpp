@@ -2,12 +2,12 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "moxilo/text/text_utils.h"
+#include "stand_in_registry.h"
 
 namespace moxilo::net {
 namespace {
@@ -21,6 +21,8 @@ struct Ipv4Range {
     AddressReach reach;
 };
 
+// The special-purpose ranges, multicast and the reserved block: none leads to a site on
+// the internet, so all count as the user's network unless they reach the machine itself.
 constexpr std::array kIpv4Ranges = {
     Ipv4Range{{0, 0, 0, 0}, 8, AddressReach::loopback},  // "this host": reaches the machine
     Ipv4Range{{127, 0, 0, 0}, 8, AddressReach::loopback},
@@ -28,7 +30,18 @@ constexpr std::array kIpv4Ranges = {
     Ipv4Range{{100, 64, 0, 0}, 10, AddressReach::localNetwork},  // shared (carrier NAT)
     Ipv4Range{{169, 254, 0, 0}, 16, AddressReach::localNetwork},
     Ipv4Range{{172, 16, 0, 0}, 12, AddressReach::localNetwork},
+    Ipv4Range{{192, 0, 0, 0}, 24, AddressReach::localNetwork},     // protocol assignments
+    Ipv4Range{{192, 0, 2, 0}, 24, AddressReach::localNetwork},     // documentation
+    Ipv4Range{{192, 31, 196, 0}, 24, AddressReach::localNetwork},  // AS112 DNS sink
+    Ipv4Range{{192, 52, 193, 0}, 24, AddressReach::localNetwork},  // multicast tunnel relays
+    Ipv4Range{{192, 88, 99, 0}, 24, AddressReach::localNetwork},   // 6to4 relays
     Ipv4Range{{192, 168, 0, 0}, 16, AddressReach::localNetwork},
+    Ipv4Range{{192, 175, 48, 0}, 24, AddressReach::localNetwork},  // AS112 DNS sink
+    Ipv4Range{{198, 18, 0, 0}, 15, AddressReach::localNetwork},    // benchmarking
+    Ipv4Range{{198, 51, 100, 0}, 24, AddressReach::localNetwork},  // documentation
+    Ipv4Range{{203, 0, 113, 0}, 24, AddressReach::localNetwork},   // documentation
+    Ipv4Range{{224, 0, 0, 0}, 4, AddressReach::localNetwork},      // multicast
+    Ipv4Range{{240, 0, 0, 0}, 4, AddressReach::localNetwork},      // reserved, and the broadcast
 };
 
 template <std::size_t N>
@@ -53,30 +66,52 @@ AddressReach reachOfIpv4(const Ipv4& address) {
     return AddressReach::internet;
 }
 
-Ipv4 ipv4At(const Ipv6& address, std::size_t offset) {
-    return {address[offset], address[offset + 1], address[offset + 2], address[offset + 3]};
+struct Ipv6Range {
+    Ipv6 base;
+    int prefixBits;
+};
+
+// IPv6 addresses that carry an IPv4 address, and where in them it sits.
+struct Ipv4Carrier {
+    Ipv6Range range;
+    std::size_t offset;
+};
+
+constexpr std::array kIpv4Carriers = {
+    Ipv4Carrier{{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96}, 12},  // mapped
+    Ipv4Carrier{{{}, 96}, 12},                        // compatible, which also holds :: and ::1
+    Ipv4Carrier{{{0x00, 0x64, 0xFF, 0x9B}, 96}, 12},  // NAT64, well-known prefix
+    Ipv4Carrier{{{0x20, 0x02}, 16}, 2},               // 6to4
+};
+
+// The internet routes global unicast (2000::/3) alone; the rest (unique-local,
+// link-local, site-local, multicast, discard, local NAT64, SRv6, translated IPv4
+// and all unassigned space) counts as the user's network.
+constexpr Ipv6Range kGlobalUnicast{{0x20}, 3};
+
+// The special-purpose ranges inside global unicast.
+constexpr std::array kIpv6SpecialRanges = {
+    Ipv6Range{{0x20, 0x01}, 23},                          // protocol assignments
+    Ipv6Range{{0x20, 0x01, 0x0D, 0xB8}, 32},              // documentation
+    Ipv6Range{{0x26, 0x20, 0x00, 0x4F, 0x80, 0x00}, 48},  // AS112 DNS sink
+    Ipv6Range{{0x3F, 0xFF}, 20},                          // documentation
+};
+
+bool inRange(const Ipv6& address, const Ipv6Range& range) {
+    return inPrefix(address, range.base, range.prefixBits);
 }
 
 AddressReach reachOfIpv6(const Ipv6& address) {
-    constexpr Ipv6 kMapped = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    constexpr Ipv6 kCompatible = {};  // ::/96, which also holds :: and ::1
-    constexpr Ipv6 kNat64 = {0x00, 0x64, 0xFF, 0x9B};
-    constexpr Ipv6 kSixToFour = {0x20, 0x02};
-    constexpr Ipv6 kUniqueLocal = {0xFC};
-    constexpr Ipv6 kLinkLocal = {0xFE, 0x80};
-    constexpr Ipv6 kSiteLocal = {0xFE, 0xC0};
-    if (inPrefix(address, kMapped, 96) || inPrefix(address, kCompatible, 96) ||
-        inPrefix(address, kNat64, 96)) {
-        return reachOfIpv4(ipv4At(address, 12));
+    for (const Ipv4Carrier& carrier : kIpv4Carriers) {
+        if (inRange(address, carrier.range)) {
+            const std::size_t at = carrier.offset;
+            return reachOfIpv4({address[at], address[at + 1], address[at + 2], address[at + 3]});
+        }
     }
-    if (inPrefix(address, kSixToFour, 16)) {
-        return reachOfIpv4(ipv4At(address, 2));
-    }
-    if (inPrefix(address, kUniqueLocal, 7) || inPrefix(address, kLinkLocal, 10) ||
-        inPrefix(address, kSiteLocal, 10)) {
-        return AddressReach::localNetwork;
-    }
-    return AddressReach::internet;
+    const bool special = std::ranges::any_of(
+        kIpv6SpecialRanges, [&address](const Ipv6Range& range) { return inRange(address, range); });
+    return special || !inRange(address, kGlobalUnicast) ? AddressReach::localNetwork
+                                                        : AddressReach::internet;
 }
 
 bool isLocalHostName(std::string_view host) {
@@ -92,13 +127,8 @@ bool isLocalHostName(std::string_view host) {
            (tail == 0 || host[tail - 1] == '.');
 }
 
-struct StandInPorts {
-    std::mutex mutex;
-    std::multiset<long> ports;
-};
-
-StandInPorts& standInPorts() {
-    static StandInPorts ports;
+StandInRegistry<long>& standInPorts() {
+    static StandInRegistry<long> ports;
     return ports;
 }
 
@@ -133,28 +163,45 @@ bool redirectAllowed(AddressReach origin, AddressReach target) {
     return origin != AddressReach::internet || target == AddressReach::internet;
 }
 
-AddressReach reachOfConnection(std::string_view address, long port) {
-    const AddressReach reach = reachOfAddress(address).value_or(AddressReach::internet);
-    if (reach == AddressReach::loopback) {
-        StandInPorts& standIns = standInPorts();
-        const std::lock_guard lock(standIns.mutex);
-        if (standIns.ports.contains(port)) {
-            return AddressReach::internet;
+void TransferReachRule::startTransfer() {
+    origin_ = AddressReach::internet;
+    namesOnTheInternet_.clear();
+}
+
+bool TransferReachRule::admits(bool redirected, std::string_view host, AddressReach reach) {
+    // A numeric host always leads where it says; only a name can be resolved anew.
+    if (!host.empty() && !reachOfAddress(host)) {
+        while (host.ends_with('.')) {
+            host.remove_suffix(1);  // "site." is the same name as "site"
+        }
+        std::string name = text::asciiLowerCased(host);
+        if (reach == AddressReach::internet) {
+            namesOnTheInternet_.insert(std::move(name));
+        } else if (namesOnTheInternet_.contains(name)) {
+            return false;
         }
     }
-    return reach;
+    if (!redirected) {
+        origin_ = reach;
+        return true;
+    }
+    return redirectAllowed(origin_, reach);
+}
+
+AddressReach reachOfConnection(std::string_view address, long port) {
+    const AddressReach reach = reachOfAddress(address).value_or(AddressReach::internet);
+    const bool standsIn =
+        reach == AddressReach::loopback &&
+        standInPorts().read([port](const auto& ports) { return ports.contains(port); });
+    return standsIn ? AddressReach::internet : reach;
 }
 
 InternetStandIn::InternetStandIn(std::uint16_t loopbackPort) : port_(loopbackPort) {
-    StandInPorts& standIns = standInPorts();
-    const std::lock_guard lock(standIns.mutex);
-    standIns.ports.insert(port_);
+    standInPorts().add(port_);
 }
 
 InternetStandIn::~InternetStandIn() {
-    StandInPorts& standIns = standInPorts();
-    const std::lock_guard lock(standIns.mutex);
-    standIns.ports.erase(standIns.ports.find(port_));
+    standInPorts().remove(port_);
 }
 
 }  // namespace moxilo::net

@@ -1,13 +1,18 @@
 #include "moxilo/net/curl_easy.h"
 
-#include <algorithm>
-#include <cstring>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 
 #include "curl_url.h"
 #include "moxilo/net/address_reach.h"
 #include "moxilo/net/cookies.h"
+#include "moxilo/net/host_name_stand_in.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -66,10 +71,40 @@ std::string currentHost(CURL* handle) {
     return host ? text::asciiLowerCased(*host) : std::string();
 }
 
+std::optional<long> redirectsFollowed(CURL* handle) {
+    long redirects = 0;
+    return curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK
+               ? std::optional(redirects)
+               : std::nullopt;
+}
+
+struct NumericAddress {
+    std::string text;  // empty for an address that is neither IPv4 nor IPv6
+    long port = 0;
+};
+
+// libcurl's address holds `addrlen` bytes, an IPv6 address more than its declared field.
+NumericAddress numericAddress(const curl_sockaddr& address) {
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    if (address.family == AF_INET && address.addrlen >= sizeof(sockaddr_in)) {
+        sockaddr_in v4{};
+        std::memcpy(&v4, &address.addr, sizeof v4);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text.data(), text.size());
+        return {text.data(), ntohs(v4.sin_port)};
+    }
+    if (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6)) {
+        sockaddr_in6 v6{};
+        std::memcpy(&v6, &address.addr, sizeof v6);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, text.data(), text.size());
+        return {text.data(), ntohs(v6.sin6_port)};
+    }
+    return {};
+}
+
 }  // namespace
 
-// Runs before each request of a transfer, once its connection stands and before a
-// byte of the request is sent.
+// Runs before each connection of a transfer opens, and before each request once its
+// connection stands and before a byte of it is sent.
 struct CurlEasy::RequestHooks {
     CURL* handle = nullptr;
     bool proxied = false;
@@ -78,37 +113,45 @@ struct CurlEasy::RequestHooks {
     // Set while a transfer runs: still holds the previous response when the next
     // request of a redirect is about to go.
     const ResponseCollector* collector = nullptr;
-    AddressReach origin = AddressReach::internet;
+    TransferReachRule reachRule;
     std::map<std::string, text::Text> cookiesByHost;
     std::string previousHost;
+
+    // A refusal here opens no connection at all: libcurl calls this before connecting.
+    static curl_socket_t openSocket(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
+        RequestHooks& hooks = *static_cast<RequestHooks*>(self);
+        const std::optional<long> redirects = redirectsFollowed(hooks.handle);
+        const auto [numeric, port] = numericAddress(*address);
+        if (!redirects || !hooks.admit(*redirects, numeric, port, currentHost(hooks.handle))) {
+            return CURL_SOCKET_BAD;
+        }
+        return ::socket(address->family, address->socktype, address->protocol);
+    }
 
     // libcurl's callback type fixes the parameters, const or not.
     static int beforeRequest(void* self,
                              char* primaryIp,  // NOLINT(readability-non-const-parameter)
                              char* /*localIp*/, int primaryPort, int /*localPort*/) {
         RequestHooks& hooks = *static_cast<RequestHooks*>(self);
-        long redirects = 0;
-        if (curl_easy_getinfo(hooks.handle, CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK) {
+        const std::optional<long> redirects = redirectsFollowed(hooks.handle);
+        if (!redirects) {
             return CURL_PREREQFUNC_ABORT;
         }
         const std::string host = currentHost(hooks.handle);
-        const bool go = hooks.admit(redirects, primaryIp, primaryPort, host) &&
-                        (!hooks.keepsCookies || hooks.passOnCookies(redirects, host));
+        // Judged again: a request may go out on a connection kept from before.
+        const bool go = hooks.admit(*redirects, primaryIp, primaryPort, host) &&
+                        (!hooks.keepsCookies || hooks.passOnCookies(*redirects, host));
         return go ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
     }
 
     // The first request sets the origin; a redirect that leads from the internet to the
-    // user's machine or network is refused.
+    // user's machine or network is refused, and so is a name rebound to lead there.
     bool admit(long redirects, std::string_view primaryIp, long primaryPort,
                std::string_view host) {
         // Through a proxy the connection leads to the proxy: only the URL tells where.
         const AddressReach reach =
             proxied ? reachOfHostName(host) : reachOfConnection(primaryIp, primaryPort);
-        if (redirects == 0) {
-            origin = reach;
-            return true;
-        }
-        return redirectAllowed(origin, reach);
+        return reachRule.admits(redirects > 0, host, reach);
     }
 
     // Cookies that a redirect set go with the later requests to its host, in the one
@@ -172,6 +215,8 @@ std::optional<CurlEasy> CurlEasy::create() {
         setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols) &&
         setOption(h, CURLOPT_SSL_VERIFYPEER, 1L) && setOption(h, CURLOPT_SSL_VERIFYHOST, 2L) &&
         setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && setOption(h, CURLOPT_PROXY, "") &&
+        setOption(h, CURLOPT_OPENSOCKETFUNCTION, &RequestHooks::openSocket) &&
+        setOption(h, CURLOPT_OPENSOCKETDATA, easy.hooks_.get()) &&
         setOption(h, CURLOPT_PREREQFUNCTION, &RequestHooks::beforeRequest) &&
         setOption(h, CURLOPT_PREREQDATA, easy.hooks_.get());
     if (!configured) {
@@ -288,7 +333,12 @@ TransferError CurlEasy::perform(ResponseCollector& collector) {
     if (!receiving) {
         return TransferError::requestNotSent;
     }
+    const CurlList standInNames = hostNameStandInList();
+    if (!setOption(h, CURLOPT_RESOLVE, standInNames.get())) {
+        return TransferError::requestNotSent;
+    }
     hooks_->collector = &collector;
+    hooks_->reachRule.startTransfer();
     hooks_->cookiesByHost.clear();
     const CURLcode code = curl_easy_perform(h);
     hooks_->collector = nullptr;

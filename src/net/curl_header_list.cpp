@@ -87,7 +87,7 @@ bool CurlHeaderList::setCookiesBesidesTheBlocks(std::string_view more) {
         line = blockCookieEntry_;
     }
     // The entry's text must come from libcurl's allocator, which frees it with the list.
-    std::unique_ptr<curl_slist, Free> replacement(curl_slist_append(nullptr, line.c_str()));
+    CurlList replacement(curl_slist_append(nullptr, line.c_str()));
     if (!replacement) {
         return false;
     }
@@ -95,14 +95,18 @@ bool CurlHeaderList::setCookiesBesidesTheBlocks(std::string_view more) {
     return true;
 }
 
-bool CurlHeaderList::append(const char* line) {
-    curl_slist* grown = curl_slist_append(list_.get(), line);
+bool appendToCurlList(CurlList& list, const char* entry) {
+    curl_slist* grown = curl_slist_append(list.get(), entry);
     if (grown == nullptr) {
         return false;
     }
-    static_cast<void>(list_.release());  // the old head is part of the grown list
-    list_.reset(grown);
+    static_cast<void>(list.release());  // the old head is part of the grown list
+    list.reset(grown);
     return true;
+}
+
+bool CurlHeaderList::append(const char* line) {
+    return appendToCurlList(list_, line);
 }
 
 }  // namespace moxilo::net

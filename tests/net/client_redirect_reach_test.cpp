@@ -1,6 +1,8 @@
-// No client follows a redirect from the internet to the user's machine or network.
-// An internet site is a loopback server that an InternetStandIn names, or, through a
-// proxy, an address that only the loopback proxy ever sees.
+// No client follows a redirect from the internet to the user's machine or network, nor
+// one to a site name that led to the internet earlier in the transfer and now leads
+// inside; a refused redirect opens no connection. An internet site is a loopback server
+// that an InternetStandIn names, or, through a proxy, an address that only the loopback
+// proxy ever sees; a HostNameStandIn gives a loopback server a site name.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include "form_client_fixture.h"
 #include "moxilo/net/address_reach.h"
+#include "moxilo/net/host_name_stand_in.h"
 #include "moxilo/net/resource_download.h"
 
 namespace moxilo::net {
@@ -21,54 +24,100 @@ using std::chrono::seconds;
 enum class Client { page, form, download };
 
 struct Outcome {
-    bool succeeded;
+    FetchError error;
+    text::Text status;
     std::string body;
 };
 
-Outcome fetchWith(Client client, const std::string& url, const std::string& proxy = {}) {
-    switch (client) {
-        case Client::page: {
-            PageRequest request;
-            request.url = url;
-            request.timeoutSeconds = 5;
-            request.proxyAddress = proxy;
-            Response response = fetchPage(request);
-            EXPECT_TRUE(response.ok() || response.error == FetchError::noResponse)
-                << "a refused redirect is one that could not be followed";
-            return {response.ok(), std::move(response.body)};
+// One client of each kind; the downloader keeps its handles from one download to the next.
+class Clients {
+public:
+    Outcome fetch(Client client, const std::string& url, const std::string& proxy = {}) {
+        switch (client) {
+            case Client::page: {
+                PageRequest request;
+                request.url = url;
+                request.timeoutSeconds = 5;
+                request.proxyAddress = proxy;
+                return outcomeOf(fetchPage(request));
+            }
+            case Client::form: {
+                FormRequest request;
+                request.url = url;
+                request.proxyAddress = proxy;
+                request.timeouts = kTimeouts;
+                return outcomeOf(submitForm(request));
+            }
+            case Client::download:
+                // The downloader takes no proxy: it would go where the URL says.
+                if (!proxy.empty()) {
+                    ADD_FAILURE() << "no download through a proxy";
+                    return {};
+                }
+                return outcomeOf(downloader_.download(url));
         }
-        case Client::form: {
-            FormRequest request;
-            request.url = url;
-            request.proxyAddress = proxy;
-            request.timeouts = {.connect = seconds(5), .idle = seconds(5), .total = seconds(20)};
-            Response response = submitForm(request);
-            return {!response.body.empty(), std::move(response.body)};
-        }
-        case Client::download: {
-            ResourceDownloader downloader(
-                {.connect = seconds(5), .idle = seconds(5), .total = seconds(20)});
-            Response download = downloader.download(url);
-            return {download.ok(), std::move(download.body)};
-        }
+        return {};
     }
-    return {};
+
+private:
+    static constexpr Timeouts kTimeouts{
+        .connect = seconds(5), .idle = seconds(5), .total = seconds(20)};
+
+    static Outcome outcomeOf(Response response) {
+        return {response.error, std::move(response.status), std::move(response.body)};
+    }
+
+    ResourceDownloader downloader_{kTimeouts};
+};
+
+// A redirect that could not be followed, as every client reports it.
+void expectRefused(const Outcome& outcome) {
+    EXPECT_EQ(outcome.error, FetchError::noResponse);
+    EXPECT_EQ(outcome.status, fetchErrorMessage(FetchError::noResponse));
+    EXPECT_EQ(outcome.body, "");
+}
+
+// How many connections `server` took before a last request that `probe` sends it over a
+// connection of its own: the server takes connections in the order they came.
+std::size_t connectionsBefore(const HttpTestServer& server, const std::function<void()>& probe) {
+    const std::size_t requestsBefore = server.requests().size();
+    probe();
+    EXPECT_EQ(server.requests().size(), requestsBefore + 1) << "the probe arrived";
+    return server.connectionsAccepted() - 1;
+}
+
+std::string urlOn(std::string_view host, const HttpTestServer& server, std::string_view path) {
+    return "http://" + std::string(host) + ":" + std::to_string(server.port()) + std::string(path);
 }
 
 struct ReachCase {
     const char* name;
     Client client;
     bool originOnTheInternet;
+    // The site name of an internet site between origin and target; null: none.
+    const char* hopName;
+    // The target's host in the redirect to it: a site name or its numeric address.
+    const char* targetHost;
     bool targetOnTheInternet;
     bool followed;
 };
 
+constexpr const char* kAddress = "127.0.0.1";
+
 class ClientRedirectReachTest : public testing::TestWithParam<ReachCase> {
 protected:
+    std::string targetUrl() const { return urlOn(GetParam().targetHost, target_, "/end"); }
+
+    static loopback::Reply redirectTo(const std::string& location) {
+        return loopback::Reply::withStatus("HTTP/1.1 302 Found", "Location: " + location + "\r\n",
+                                           "");
+    }
+
     HttpTestServer target_{[](const std::string&) { return loopback::Reply::ok("arrived"); }};
+    HttpTestServer hop_{[this](const std::string&) { return redirectTo(targetUrl()); }};
     HttpTestServer origin_{[this](const std::string&) {
-        return loopback::Reply::withStatus("HTTP/1.1 302 Found",
-                                           "Location: " + target_.url("/end") + "\r\n", "");
+        const char* hopName = GetParam().hopName;
+        return redirectTo(hopName != nullptr ? urlOn(hopName, hop_, "/hop") : targetUrl());
     }};
 };
 
@@ -82,26 +131,70 @@ TEST_P(ClientRedirectReachTest, FollowsUnlessItLeadsInward) {
     if (c.targetOnTheInternet) {
         targetStandIn.emplace(target_.port());
     }
+    const InternetStandIn hopStandIn(hop_.port());
+    std::optional<HostNameStandIn> hopName;
+    if (c.hopName != nullptr) {
+        hopName.emplace(c.hopName, hop_.port());
+    }
+    std::optional<HostNameStandIn> targetName;
+    if (std::string_view(c.targetHost) != kAddress) {
+        targetName.emplace(c.targetHost, target_.port());
+    }
+    Clients clients;
 
-    const Outcome outcome = fetchWith(c.client, origin_.url("/start"));
-    EXPECT_EQ(outcome.succeeded, c.followed);
-    EXPECT_EQ(outcome.body, c.followed ? "arrived" : "");
+    const Outcome outcome = clients.fetch(c.client, origin_.url("/start"));
+    if (c.followed) {
+        EXPECT_EQ(outcome.error, FetchError::none);
+        EXPECT_EQ(outcome.body, "arrived");
+    } else {
+        expectRefused(outcome);
+    }
     EXPECT_EQ(origin_.requests().size(), 1U);
+    EXPECT_EQ(hop_.requests().size(), c.hopName != nullptr ? 1U : 0U);
     EXPECT_EQ(target_.requests().size(), c.followed ? 1U : 0U)
         << "a refused redirect sends the target nothing";
+    if (!c.followed) {
+        // The next transfer of the same client starts afresh: the target is its origin.
+        const auto probe = [&] { EXPECT_EQ(clients.fetch(c.client, targetUrl()).body, "arrived"); };
+        EXPECT_EQ(connectionsBefore(target_, probe), 0U)
+            << "a refused redirect opens no connection to the target";
+    }
 }
 
+// Loopback and internet sites given by address, then by name; then a name that leads to
+// an internet site and later, in the same transfer, to this machine.
 INSTANTIATE_TEST_SUITE_P(
     Clients, ClientRedirectReachTest,
-    testing::Values(ReachCase{"PageInternetToLoopback", Client::page, true, false, false},
-                    ReachCase{"FormInternetToLoopback", Client::form, true, false, false},
-                    ReachCase{"DownloadInternetToLoopback", Client::download, true, false, false},
-                    ReachCase{"PageInternetToInternet", Client::page, true, true, true},
-                    ReachCase{"FormInternetToInternet", Client::form, true, true, true},
-                    ReachCase{"PageLoopbackToLoopback", Client::page, false, false, true},
-                    ReachCase{"FormLoopbackToLoopback", Client::form, false, false, true},
-                    ReachCase{"DownloadLoopbackToLoopback", Client::download, false, false, true},
-                    ReachCase{"PageLoopbackToInternet", Client::page, false, true, true}),
+    testing::Values(
+        ReachCase{"PageInternetToLoopback", Client::page, true, nullptr, kAddress, false, false},
+        ReachCase{"FormInternetToLoopback", Client::form, true, nullptr, kAddress, false, false},
+        ReachCase{"DownloadInternetToLoopback", Client::download, true, nullptr, kAddress, false,
+                  false},
+        ReachCase{"PageInternetToInternet", Client::page, true, nullptr, kAddress, true, true},
+        ReachCase{"FormInternetToInternet", Client::form, true, nullptr, kAddress, true, true},
+        ReachCase{"PageLoopbackToLoopback", Client::page, false, nullptr, kAddress, false, true},
+        ReachCase{"FormLoopbackToLoopback", Client::form, false, nullptr, kAddress, false, true},
+        ReachCase{"DownloadLoopbackToLoopback", Client::download, false, nullptr, kAddress, false,
+                  true},
+        ReachCase{"PageLoopbackToInternet", Client::page, false, nullptr, kAddress, true, true},
+        ReachCase{"PageInternetToLoopbackName", Client::page, true, nullptr, "intranet.test", false,
+                  false},
+        ReachCase{"FormInternetToLoopbackName", Client::form, true, nullptr, "intranet.test", false,
+                  false},
+        ReachCase{"DownloadInternetToLoopbackName", Client::download, true, nullptr,
+                  "intranet.test", false, false},
+        ReachCase{"PageInternetToInternetName", Client::page, true, nullptr, "site.test", true,
+                  true},
+        ReachCase{"PageLoopbackToLoopbackName", Client::page, false, nullptr, "intranet.test",
+                  false, true},
+        ReachCase{"PageNameRebound", Client::page, false, "site.test", "site.test", false, false},
+        ReachCase{"FormNameRebound", Client::form, false, "site.test", "site.test", false, false},
+        ReachCase{"DownloadNameRebound", Client::download, false, "site.test", "SITE.test.", false,
+                  false},
+        ReachCase{"PageNameStaysOnTheInternet", Client::page, false, "site.test", "site.test", true,
+                  true},
+        ReachCase{"PageOtherNameAfterAnInternetSite", Client::page, false, "site.test",
+                  "intranet.test", false, true}),
     [](const auto& test) { return test.param.name; });
 
 struct ProxiedCase {
@@ -118,7 +211,7 @@ class ProxiedRedirectReachTest : public testing::TestWithParam<ProxiedCase> {};
 TEST_P(ProxiedRedirectReachTest, JudgesTheNameInTheLocation) {
     const ProxiedCase& c = GetParam();
     HttpTestServer proxy([&c](const std::string& request) {
-        if (request.starts_with("GET http://203.0.113.9/start ")) {
+        if (request.starts_with("GET http://93.184.216.34/start ")) {
             return loopback::Reply::withStatus("HTTP/1.1 302 Found",
                                                "Location: " + c.location + "\r\n", "");
         }
@@ -126,8 +219,12 @@ TEST_P(ProxiedRedirectReachTest, JudgesTheNameInTheLocation) {
     });
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
 
-    const Outcome outcome = fetchWith(c.client, "http://203.0.113.9/start", proxyAddress);
-    EXPECT_EQ(outcome.succeeded, c.followed);
+    const Outcome outcome = Clients().fetch(c.client, "http://93.184.216.34/start", proxyAddress);
+    if (c.followed) {
+        EXPECT_EQ(outcome.body, "arrived");
+    } else {
+        expectRefused(outcome);
+    }
     EXPECT_EQ(proxy.requests().size(), c.followed ? 2U : 1U);
 }
 
@@ -137,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProxiedCase{"PageToPrivateAddress", Client::page, "http://192.168.1.1/admin", false},
         ProxiedCase{"FormToLocalhost", Client::form, "http://localhost/admin", false},
         ProxiedCase{"PageToMappedLoopback", Client::page, "http://[::ffff:127.0.0.1]/x", false},
-        ProxiedCase{"PageToAnotherInternetAddress", Client::page, "http://203.0.113.10/end", true},
+        ProxiedCase{"PageToBenchmarkingAddress", Client::page, "http://198.18.0.1/x", false},
+        ProxiedCase{"FormToLocalNat64", Client::form, "http://[64:ff9b:1::a00:1]/x", false},
+        ProxiedCase{"PageToAnotherInternetAddress", Client::page, "http://93.184.216.35/end", true},
         ProxiedCase{"FormToAnInternetName", Client::form, "http://example.com/end", true}),
     [](const auto& test) { return test.param.name; });
 

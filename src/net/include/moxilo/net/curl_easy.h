@@ -3,8 +3,10 @@
 // typed calls. Every handle speaks HTTP/1.1 (unless told to use 1.0) over http and
 // https only (redirects included), verifies TLS certificates, ignores proxy settings
 // in the environment and never raises signals, so it is safe on worker threads. It
-// follows no redirect from the internet to the user's machine or network (see
-// address_reach.h): the transfer ends as one whose redirect could not be followed.
+// follows no redirect from the internet to the user's machine or network, nor one to a
+// site name rebound to lead there (see address_reach.h): no connection opens for it, and
+// the transfer ends as one whose redirect could not be followed. Site names resolve as
+// the system says, except those a HostNameStandIn gives.
 
 #include <curl/curl.h>
 

@@ -15,6 +15,15 @@ namespace moxilo::net {
 // would end the line early or start a line of the sender's choosing.
 bool fitsOneHeaderLine(std::string_view value);
 
+// An owned libcurl string list.
+struct CurlListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
+
+// Appends a copy of `entry` to `list`; false when memory runs out.
+bool appendToCurlList(CurlList& list, const char* entry);
+
 class CurlHeaderList {
 public:
     // One entry per line of `block` (lines joined by CR LF, a final CR LF allowed), plus
@@ -32,13 +41,9 @@ public:
     bool setCookiesBesidesTheBlocks(std::string_view more);
 
 private:
-    struct Free {
-        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    };
-
     bool append(const char* line);
 
-    std::unique_ptr<curl_slist, Free> list_;
+    CurlList list_;
     curl_slist* cookieEntry_ = nullptr;  // an entry of list_
     std::string cookieName_ = "Cookie";  // as the block spells it
     std::string blockCookies_;           // the value of the block's cookie line
