@@ -32,7 +32,7 @@ void drainBeforeClosing(socket_t socket, const StopCheck& stopping) {
     const auto deadline = steady_clock::now() + kMaxDrainTime;
     std::array<char, 4096> dropped{};
     std::size_t drained = 0;
-    while (drained < kMaxDrainedBytes &&
+    while (drained < kMaxDrainedBytes && steady_clock::now() < deadline &&
            socketReadyBefore(socket, POLLIN,
                              std::min(steady_clock::now() + kDrainIdleTime, deadline), stopping)) {
         const ssize_t received = recv(socket, dropped.data(), dropped.size(), 0);

@@ -5,8 +5,8 @@
 namespace moxilo::demo_site {
 namespace {
 
-// Outside a job: a connection to serve, as the library's own pool would.
-thread_local ConnectionPool::JobTerms currentTerms;
+// The terms of the job running on this thread, if any.
+thread_local const ConnectionPool::JobTerms* currentTerms = nullptr;
 
 }  // namespace
 
@@ -55,13 +55,16 @@ void ConnectionPool::shutdown() {
 }
 
 const ConnectionPool::JobTerms& ConnectionPool::currentJob() {
-    return currentTerms;
+    // A connection handed over outside the pool is not served at all.
+    static const JobTerms noJob{false, {}};
+    return currentTerms != nullptr ? *currentTerms : noJob;
 }
 
 void ConnectionPool::run(QueuedJob& job, bool serve) {
-    currentTerms = {serve, job.queuedAt};
+    const JobTerms terms{serve, job.queuedAt};
+    currentTerms = &terms;
     job.run();
-    currentTerms = {};
+    currentTerms = nullptr;
 }
 
 void ConnectionPool::work() {

@@ -20,7 +20,7 @@ namespace moxilo::demo_site {
 class ConnectionPool final : public httplib::TaskQueue {
 public:
     // What the job running on the calling thread is to do. The library hands
-    // the pool opaque jobs, so a job asks here instead of being told.
+    // the pool opaque jobs, so a job asks here (currentJob) instead of being told.
     struct JobTerms {
         // False: release the connection unserved, because the pool was full
         // when it came or is shutting down.

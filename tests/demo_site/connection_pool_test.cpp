@@ -4,7 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -63,13 +64,21 @@ private:
     bool released_ = false;
 };
 
+// The job "running" on the pool's one worker, held there until released, and
+// the named jobs enqueued after it.
+void enqueueBehindAHeldJob(ConnectionPool& pool, JobLog& log,
+                           std::initializer_list<const char*> names) {
+    pool.enqueue(log.job("running", true));
+    ASSERT_TRUE(log.waitForRun("running"));
+    for (const char* name : names) {
+        pool.enqueue(log.job(name));
+    }
+}
+
 TEST(ConnectionPoolTest, AJobThatFindsThePoolFullIsReleasedAtOnceOnTheCallingThread) {
     JobLog log;
     ConnectionPool pool(1, 1);
-    pool.enqueue(log.job("served", true));
-    ASSERT_TRUE(log.waitForRun("served"));
-    pool.enqueue(log.job("waiting"));
-    pool.enqueue(log.job("refused"));
+    enqueueBehindAHeldJob(pool, log, {"waiting", "refused"});
 
     ASSERT_TRUE(log.waitForRun("refused"));
     EXPECT_FALSE(log.served("refused"));
@@ -77,7 +86,7 @@ TEST(ConnectionPoolTest, AJobThatFindsThePoolFullIsReleasedAtOnceOnTheCallingThr
 
     log.release();
     ASSERT_TRUE(log.waitForRun("waiting"));
-    EXPECT_TRUE(log.served("served"));
+    EXPECT_TRUE(log.served("running"));
     EXPECT_TRUE(log.served("waiting"));
     EXPECT_NE(log.thread("waiting"), std::this_thread::get_id());
     pool.shutdown();
@@ -100,10 +109,7 @@ TEST(ConnectionPoolTest, FinishedJobsMakeRoomAgain) {
 TEST(ConnectionPoolTest, ShutdownReleasesWaitingJobsUnservedAndWaitsForRunningOnes) {
     JobLog log;
     ConnectionPool pool(1, 2);
-    pool.enqueue(log.job("running", true));
-    ASSERT_TRUE(log.waitForRun("running"));
-    pool.enqueue(log.job("waiting 1"));
-    pool.enqueue(log.job("waiting 2"));
+    enqueueBehindAHeldJob(pool, log, {"waiting 1", "waiting 2"});
 
     std::thread stopping([&pool] { pool.shutdown(); });
     // The running job still holds its worker: the waiting ones are not served after it.
