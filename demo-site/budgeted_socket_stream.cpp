@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace moxilo::demo_site {
 namespace {
 
-using std::chrono::duration_cast;
 using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 using AddressGetter = int (*)(int, sockaddr*, socklen_t*);
 
@@ -38,7 +39,8 @@ void describeAddress(socket_t socket, AddressGetter getAddress, std::string& ip,
     ip = text.data();
 }
 
-}  // namespace
+// How long one wait lasts at most before it looks again whether the server stops.
+constexpr milliseconds kStopCheckInterval{50};
 
 bool socketReady(socket_t socket, short events, milliseconds timeout) {
     pollfd watched{socket, events, 0};
@@ -49,28 +51,57 @@ bool socketReady(socket_t socket, short events, milliseconds timeout) {
     return ready > 0;
 }
 
+}  // namespace
+
+bool socketReadyBefore(socket_t socket, short events, steady_clock::time_point deadline,
+                       const StopCheck& stopping) {
+    while (!stopping()) {
+        const auto now = steady_clock::now();
+        const auto wait = std::min(
+            std::chrono::ceil<milliseconds>(std::max(deadline - now, steady_clock::duration{})),
+            kStopCheckInterval);
+        if (socketReady(socket, events, wait)) {
+            return true;
+        }
+        if (now + wait >= deadline) {
+            return false;
+        }
+    }
+    return false;
+}
+
 BudgetedSocketStream::BudgetedSocketStream(socket_t socket, std::chrono::microseconds readTimeout,
-                                           std::chrono::microseconds writeTimeout)
-    : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+                                           std::chrono::microseconds writeTimeout,
+                                           StopCheck stopping)
+    : socket_(socket),
+      readTimeout_(readTimeout),
+      writeTimeout_(writeTimeout),
+      stopping_(std::move(stopping)) {}
 
 bool BudgetedSocketStream::is_readable() const {
-    return hasBufferedInput() ||
-           socketReady(socket_, POLLIN, duration_cast<milliseconds>(readTimeout_));
+    if (hasBufferedInput()) {
+        return true;
+    }
+    const auto timeoutEnd = steady_clock::now() + readTimeout_;
+    // Past the head, only the read time-out applies to the body.
+    const auto until = budget_.ended() ? timeoutEnd : std::min(timeoutEnd, headDeadline_);
+    return socketReadyBefore(socket_, POLLIN, until, stopping_);
 }
 
 bool BudgetedSocketStream::is_writable() const {
-    return socketReady(socket_, POLLOUT, duration_cast<milliseconds>(writeTimeout_));
+    return socketReadyBefore(socket_, POLLOUT, steady_clock::now() + writeTimeout_, stopping_);
 }
 
 ssize_t BudgetedSocketStream::read(char* ptr, size_t size) {
     if (size == 0) {
         return 0;
     }
-    if (budget_.exceeded()) {
+    if (headRefused()) {
         return -1;
     }
     if (!hasBufferedInput()) {
         if (!is_readable()) {
+            headLate_ = !budget_.ended() && steady_clock::now() >= headDeadline_;
             return -1;
         }
         const ssize_t received = recv(socket_, buffer_.data(), buffer_.size(), 0);

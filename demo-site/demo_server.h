@@ -5,6 +5,8 @@
 #include "bounded_server.h"
 #include "listing_page.h"
 
+#include <chrono>
+#include <cstddef>
 #include <system_error>
 
 namespace moxilo::demo_site {
@@ -13,6 +15,14 @@ inline constexpr const char* kLoopbackAddress = "127.0.0.1";
 inline constexpr int kDefaultPort = 8377;
 // Nothing the site accepts comes near this; larger bodies are refused unread.
 inline constexpr std::size_t kMaxRequestBody = 1024 * 1024;
+// Time for each request head to arrive whole, from the connection's accept or
+// the end of its previous request: a client that trickles a head gives up its
+// worker by then.
+inline constexpr std::chrono::milliseconds kDefaultHeadDeadline{10000};
+// Connections served at once, and accepted ones that may wait for a worker;
+// a connection that finds both full is closed at once.
+inline constexpr std::size_t kConnectionWorkers = 8;
+inline constexpr std::size_t kMaxWaitingConnections = 16;
 
 struct BindResult {
     int port = 0;
@@ -21,7 +31,8 @@ struct BindResult {
 
 class DemoServer {
 public:
-    explicit DemoServer(ListingCharset charset);
+    explicit DemoServer(ListingCharset charset,
+                        std::chrono::milliseconds headDeadline = kDefaultHeadDeadline);
 
     // Binds the loopback address at `port`, 0 for any free port. A port that
     // another server listens on, a second demo site included, is an error.
@@ -34,7 +45,7 @@ public:
     void stop();
 
 private:
-    BoundedServer server_{kMaxRequestBody};
+    BoundedServer server_;
 };
 
 }  // namespace moxilo::demo_site

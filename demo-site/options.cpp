@@ -10,21 +10,22 @@ namespace moxilo::demo_site {
 namespace {
 
 constexpr int kMaxPort = 65535;
+constexpr int kMaxHeadDeadlineMs = 600000;
 
-std::optional<int> portNumber(std::string_view text) {
-    int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || port < 0 ||
-        port > kMaxPort) {
+std::optional<int> numberWithin(std::string_view text, int lowest, int highest) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        number < lowest || number > highest) {
         return std::nullopt;
     }
-    return port;
+    return number;
 }
 
 }  // namespace
 
 ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
-    ParsedOptions parsed{{kDefaultPort}, {}};
+    ParsedOptions parsed{{.port = kDefaultPort, .headDeadline = kDefaultHeadDeadline}, {}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
         if (option == "--help" || option == "-h") {
@@ -35,7 +36,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
             parsed.options.stopWhenStdinCloses = true;
             continue;
         }
-        if (option != "--port" && option != "--charset") {
+        if (option != "--port" && option != "--charset" && option != "--head-deadline-ms") {
             return {parsed.options, "unknown option \"" + std::string(option) + "\""};
         }
         if (i + 1 == arguments.size()) {
@@ -43,12 +44,20 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
         }
         const std::string_view value = arguments[++i];
         if (option == "--port") {
-            const auto port = portNumber(value);
+            const auto port = numberWithin(value, 0, kMaxPort);
             if (!port) {
                 return {parsed.options, "--port takes a number from 0 to 65535, not \"" +
                                             std::string(value) + "\""};
             }
             parsed.options.port = *port;
+        } else if (option == "--head-deadline-ms") {
+            const auto deadline = numberWithin(value, 1, kMaxHeadDeadlineMs);
+            if (!deadline) {
+                return {parsed.options, "--head-deadline-ms takes a number from 1 to " +
+                                            std::to_string(kMaxHeadDeadlineMs) + ", not \"" +
+                                            std::string(value) + "\""};
+            }
+            parsed.options.headDeadline = std::chrono::milliseconds(*deadline);
         } else {
             const auto charset = listingCharsetNamed(value);
             if (!charset) {
@@ -63,7 +72,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
 
 std::string usage() {
     return "usage: moxilo-demo-site [--port N] [--charset utf-8-declared|utf-8|gbk] "
-           "[--stop-when-stdin-closes]\n"
+           "[--stop-when-stdin-closes] [--head-deadline-ms MS]\n"
            "\n"
            "Serves the demo face catalogue on http://127.0.0.1:N (" +
            std::to_string(kDefaultPort) +
@@ -79,6 +88,12 @@ std::string usage() {
            "charset\n"
            "  --stop-when-stdin-closes\n"
            "                   stop serving when standard input reaches its end\n"
+           "  --head-deadline-ms MS\n"
+           "                   time for each request head to arrive, from the connection's "
+           "accept or its\n"
+           "                   previous request's end (" +
+           std::to_string(kDefaultHeadDeadline.count()) +
+           " by default; shorter for tests)\n"
            "  --help           this text\n";
 }
 

@@ -3,6 +3,7 @@
 
 #include "listing_page.h"
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace moxilo::demo_site {
 
 struct DemoSiteOptions {
     int port;
+    // For tests, which cannot wait the default ten seconds.
+    std::chrono::milliseconds headDeadline;
     ListingCharset charset = ListingCharset::Utf8Declared;
     bool showHelp = false;
     // Serve until standard input reaches its end: the program that started

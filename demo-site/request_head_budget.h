@@ -21,6 +21,8 @@ public:
     [[nodiscard]] bool admit(char byte);
 
     [[nodiscard]] bool exceeded() const { return exceeded_; }
+    // The blank line has been admitted: what follows is body.
+    [[nodiscard]] bool ended() const { return ended_; }
 
 private:
     std::size_t bytes_ = 0;

@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include "demo_server.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@ struct OptionsCase {
     ListingCharset charset;
     bool help;
     std::string error;  // a part of the message; empty: accepted
+    std::chrono::milliseconds headDeadline = kDefaultHeadDeadline;
 };
 
 void PrintTo(const OptionsCase& options, std::ostream* out) {
@@ -41,7 +45,10 @@ TEST_P(OptionsTest, Parses) {
     EXPECT_EQ(parsed.options.port, expected.port);
     EXPECT_EQ(parsed.options.charset, expected.charset);
     EXPECT_EQ(parsed.options.showHelp, expected.help);
+    EXPECT_EQ(parsed.options.headDeadline, expected.headDeadline);
 }
+
+using namespace std::chrono_literals;
 
 constexpr auto kDeclared = ListingCharset::Utf8Declared;
 
@@ -65,7 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--charset", "GBK"}, 0, kDeclared, false, "--charset takes"},
         OptionsCase{{"--charset"}, 0, kDeclared, false, "--charset needs a value"},
         OptionsCase{{"8377"}, 0, kDeclared, false, "unknown option \"8377\""},
-        OptionsCase{{"--port=9000"}, 0, kDeclared, false, "unknown option"}));
+        OptionsCase{{"--port=9000"}, 0, kDeclared, false, "unknown option"},
+        OptionsCase{{"--head-deadline-ms", "250"}, 8377, kDeclared, false, "", 250ms},
+        OptionsCase{{"--head-deadline-ms", "600000"}, 8377, kDeclared, false, "", 600s},
+        OptionsCase{{"--head-deadline-ms", "0"}, 0, kDeclared, false, "--head-deadline-ms takes"},
+        OptionsCase{
+            {"--head-deadline-ms", "600001"}, 0, kDeclared, false, "--head-deadline-ms takes"},
+        OptionsCase{{"--head-deadline-ms", "1s"}, 0, kDeclared, false, "--head-deadline-ms takes"},
+        OptionsCase{
+            {"--head-deadline-ms"}, 0, kDeclared, false, "--head-deadline-ms needs a value"}));
 
 }  // namespace
 }  // namespace moxilo::demo_site

@@ -2,86 +2,24 @@
 // lines and 64 KiB, bodies only with a declared length within the limit, and a
 // server whose memory stays flat while a client sends without end.
 
+#include "raw_connection.h"
 #include "request_head_budget.h"
 #include "running_site.h"
 #include "site_program.h"
 
-#include <QRegularExpression>
-#include <QString>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace moxilo::demo_site {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A client socket that writes raw bytes, each call bounded by socket timeouts.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        const timeval timeout{2, 0};
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET, kLoopbackAddress, &address.sin_addr);
-        connected_ =
-            connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        EXPECT_TRUE(connected_);
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-    ~RawConnection() { close(socket_); }
-
-    // False once the server stops taking bytes: closed, reset, or not reading.
-    bool send(std::string_view bytes) {
-        while (connected_ && !bytes.empty()) {
-            const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) {
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return connected_;
-    }
-
-    // Everything until the server closes the connection; cut short by the
-    // socket timeout when it does not.
-    std::string receiveUntilClosed() {
-        std::string received;
-        std::array<char, 4096> buffer{};
-        ssize_t count = 0;
-        while (received.size() < kMaxReceived &&
-               (count = recv(socket_, buffer.data(), buffer.size(), 0)) > 0) {
-            received.append(buffer.data(), static_cast<std::size_t>(count));
-        }
-        closedByServer_ = count == 0;
-        return received;
-    }
-    [[nodiscard]] bool closedByServer() const { return closedByServer_; }
-
-private:
-    static constexpr std::size_t kMaxReceived = 4 << 20;
-    int socket_;
-    bool connected_ = false;
-    bool closedByServer_ = false;
-};
 
 std::string headerLines(std::size_t count) {
     std::string lines;
@@ -211,13 +149,6 @@ long residentKiB(qint64 pid) {
     return 0;
 }
 
-int announcedPort(DemoSiteProgram& program) {
-    const QString line = program.firstLine();
-    const auto match = QRegularExpression(R"(serving http://127\.0\.0\.1:(\d+) )").match(line);
-    EXPECT_TRUE(match.hasMatch()) << line.toStdString();
-    return match.captured(1).toInt();
-}
-
 struct EndlessCase {
     const char* name;
     std::string start;
@@ -237,7 +168,7 @@ TEST_P(EndlessRequestTest, SiteStopsReadingAndItsMemoryStaysFlat) {
     constexpr auto kMaxSending = 20s;
 
     DemoSiteProgram program({"--port", "0"});
-    const int port = announcedPort(program);
+    const int port = program.announcedPort();
     ASSERT_NE(port, 0);
     {
         // Threads and first-use allocations before the baseline.

@@ -2,10 +2,13 @@
 // The moxilo-demo-site program itself, started as `./moxilo demo` starts it.
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace moxilo::demo_site {
 
@@ -26,12 +29,18 @@ public:
         }
     }
 
-    // Exit code, or -1 when it did not end in time.
+    // Exit code, or -1 when it did not end in time or ended by a signal.
     int exitCode() {
-        if (!process_.waitForFinished(kWaitMs)) {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(kWaitMs)) {
             return -1;
         }
-        return process_.exitCode();
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    // Closes the program's standard input; with --stop-when-stdin-closes it then ends.
+    void closeInput() { process_.closeWriteChannel(); }
+    // Whether the program has ended by `wait` from now; it is killed at destruction otherwise.
+    bool endsWithin(std::chrono::milliseconds wait) {
+        return process_.waitForFinished(static_cast<int>(wait.count()));
     }
     QString output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
     QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
@@ -42,6 +51,14 @@ public:
         while (!process_.canReadLine() && process_.waitForReadyRead(kWaitMs)) {
         }
         return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    // The port of the first line's "serving http://127.0.0.1:PORT"; 0 when it says none.
+    int announcedPort() {
+        const QString line = firstLine();
+        const auto match = QRegularExpression(R"(serving http://127\.0\.0\.1:(\d+) )").match(line);
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        return match.captured(1).toInt();
     }
 
 private:
