@@ -23,6 +23,7 @@
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/export/picture_drag_data.h"
+#include "moxilo/export/private_folder.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -98,6 +99,7 @@ void PictureActions::buildContextMenu() {
 
 PictureActions::~PictureActions() {
     mailbox_->close();
+    letGoOfAlteredDragFolder();
 }
 
 void PictureActions::startReading(const catalogue::PictureSource& source, QString failurePrefix,
@@ -321,7 +323,20 @@ bool PictureActions::filterDrop(QEvent& event) {
     }
 }
 
+void PictureActions::letGoOfAlteredDragFolder() {
+    // Whatever is at the path now is not ours to remove (through a link, it
+    // would be someone else's files).
+    if (dragFolder_ && dragFolder_->isValid() &&
+        !exporting::isOwnPrivateFolder(dragFolder_->path())) {
+        dragFolder_->setAutoRemove(false);
+        dragFolder_.reset();
+    }
+}
+
 QString PictureActions::nextDragFolder() {
+    // The folder may have been removed or replaced since the last drag; it is
+    // never made again at its known path, where anyone could have put anything.
+    letGoOfAlteredDragFolder();
     if (!dragFolder_ || !dragFolder_->isValid()) {
         dragFolder_.emplace();
         if (!dragFolder_->isValid()) {
@@ -329,8 +344,9 @@ QString PictureActions::nextDragFolder() {
         }
     }
     // A folder of its own for each drag: a receiver may still be copying an earlier file.
-    const QString folder = QDir(dragFolder_->path()).filePath(QString::number(++drags_));
-    return QDir().mkpath(folder) ? folder : QString();
+    const QString name = QString::number(++drags_);
+    const QDir folder(dragFolder_->path());
+    return folder.mkdir(name) ? folder.filePath(name) : QString();
 }
 
 void PictureActions::startDrag() {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
@@ -386,6 +388,88 @@ TEST_F(DragFolderTest, IsMadeAtTheFirstDragOnly) {
     ASSERT_EQ(offeredUrls.size(), 1);
     EXPECT_TRUE(offeredUrls.front().toLocalFile().startsWith(temporary.path() + u'/'));
 }
+
+// What befalls the drag folder between two drags while the program runs.
+struct FolderFate {
+    const char* name;
+    void (*befall)(const QString& folder, const QString& elsewhere);
+};
+
+class DragFolderFateTest : public DragFolderTest, public ::testing::WithParamInterface<FolderFate> {
+protected:
+    void drag() { pressAndMove(frame()->geometry().topLeft() + QPoint(20, 20), QPoint(40, 0)); }
+
+    // The folder holding the last dragged file's own folder.
+    [[nodiscard]] QString dragFolder() const {
+        return offeredUrls.size() == 1
+                   ? QFileInfo(QFileInfo(offeredUrls.front().toLocalFile()).absolutePath())
+                         .absolutePath()
+                   : QString();
+    }
+};
+
+// What is at `path`, as listed through it.
+std::string seenAt(const QString& path) {
+    return QFileInfo(path).exists() ? QDir(path)
+                                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                          .join(u' ')
+                                          .toStdString()
+                                    : "(nothing)";
+}
+
+// A folder gone, or something else in its place, is not the program's any more:
+// nothing is made, written or removed there, and the next drag gets a new
+// private folder.
+TEST_P(DragFolderFateTest, ANewPrivateFolderIsMadeAndTheOldPathLeftAlone) {
+    drag();
+    const QString old = dragFolder();
+    ASSERT_FALSE(old.isEmpty());
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    ASSERT_TRUE(QFile(elsewhere + QStringLiteral("/keep.txt")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(old).removeRecursively());
+    GetParam().befall(old, elsewhere);
+    const std::string left = seenAt(old);
+
+    drag();
+    ASSERT_EQ(drags, 2);
+    const QString made = dragFolder();
+    ASSERT_FALSE(made.isEmpty()) << "the drag offered no file";
+    EXPECT_NE(made.toStdString(), old.toStdString());
+    EXPECT_TRUE(made.startsWith(temporary.path() + u'/')) << made.toStdString();
+    const QFileInfo madeInfo(made);
+    EXPECT_TRUE(madeInfo.isDir() && !madeInfo.isSymLink());
+    EXPECT_EQ(madeInfo.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(seenAt(old), left);
+
+    delete &actions;  // as at the program's end
+    EXPECT_EQ(seenAt(old), left);
+    EXPECT_FALSE(QFileInfo::exists(made)) << "the new folder goes with the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fates, DragFolderFateTest,
+    ::testing::Values(FolderFate{"Removed", [](const QString&, const QString&) {}},
+                      FolderFate{"ALinkInItsPlace",
+                                 [](const QString& folder, const QString& elsewhere) {
+                                     ASSERT_TRUE(QFile::link(elsewhere, folder));
+                                 }},
+                      FolderFate{"AFileInItsPlace",
+                                 [](const QString& folder, const QString&) {
+                                     ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+                                 }},
+                      FolderFate{"AnOpenFolderInItsPlace",
+                                 [](const QString& folder, const QString&) {
+                                     ASSERT_TRUE(QDir().mkdir(folder));
+                                     ASSERT_TRUE(QFile::setPermissions(
+                                         folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadGroup |
+                                                     QFile::WriteGroup | QFile::ExeGroup |
+                                                     QFile::ReadOther | QFile::WriteOther |
+                                                     QFile::ExeOther));
+                                 }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DragOutTest, NotFromACaptionOrAHandle) {
     // Each lies over the picture frame; pressing one selects or resizes a
