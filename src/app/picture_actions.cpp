@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/export/picture_drag_data.h"
+#include "moxilo/export/private_folder.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -49,6 +51,23 @@ constexpr std::array kSaveChoices{
     SaveChoice{"JPEG 图片 (*.jpg *.jpeg)", exporting::PictureFileFormat::jpeg},
     SaveChoice{"BMP 图片 (*.bmp)", exporting::PictureFileFormat::bmp},
 };
+
+exporting::PictureFileFormat formatOf(const QStringList& filters, const QString& filter) {
+    const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(filter));
+    return kSaveChoices.at(static_cast<std::size_t>(chosen)).format;
+}
+
+// A name with another extension ("a.gif") is written with the format's added
+// ("a.gif.png"), after the dialog asked about the name as typed: the question
+// is asked again for the file written. True when nothing is in the way or the
+// user agrees to replace it.
+bool mayWrite(QFileDialog& dialog, const QString& confirmed, const QString& written) {
+    return written == confirmed || !QFileInfo::exists(written) ||
+           QMessageBox::question(
+               dialog.parentWidget(), dialog.windowTitle(),
+               QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QFileInfo(written).fileName()),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
 
 std::u16string fileStemOf(const QString& path) {
     return exporting::pictureFileStem(QFileInfo(path).completeBaseName().toStdU16String());
@@ -98,6 +117,7 @@ void PictureActions::buildContextMenu() {
 
 PictureActions::~PictureActions() {
     mailbox_->close();
+    letGoOfAlteredDragFolder();
 }
 
 void PictureActions::startReading(const catalogue::PictureSource& source, QString failurePrefix,
@@ -207,13 +227,25 @@ void PictureActions::saveWithDialog() {
         filters << QString::fromUtf8(choice.filter);
     }
     dialog.setNameFilters(filters);
+    // The chosen format's extension is added to a name without one before the
+    // dialog asks whether to replace a file, so it asks about the file written.
+    const auto suffixFor = [&dialog, &filters](const QString& filter) {
+        const std::string_view extension = exporting::extensionOf(formatOf(filters, filter));
+        dialog.setDefaultSuffix(
+            QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size())));
+    };
+    suffixFor(dialog.selectedNameFilter());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
     dialog.selectFile(QString::fromStdU16String(pictureName()) + QStringLiteral(".png"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    const auto chosen = static_cast<std::size_t>(
-        std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
-    saveTo(dialog.selectedFiles().front(), kSaveChoices.at(chosen).format);
+    const QString confirmed = dialog.selectedFiles().front();
+    const exporting::PictureFileTarget target =
+        exporting::pictureFileTarget(confirmed, formatOf(filters, dialog.selectedNameFilter()));
+    if (mayWrite(dialog, confirmed, target.path)) {
+        saveTo(target.path, target.format);
+    }
 }
 
 bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
@@ -321,7 +353,20 @@ bool PictureActions::filterDrop(QEvent& event) {
     }
 }
 
+void PictureActions::letGoOfAlteredDragFolder() {
+    // Whatever is at the path now is not ours to remove (through a link, it
+    // would be someone else's files).
+    if (dragFolder_ && dragFolder_->isValid() &&
+        !exporting::isOwnPrivateFolder(dragFolder_->path())) {
+        dragFolder_->setAutoRemove(false);
+        dragFolder_.reset();
+    }
+}
+
 QString PictureActions::nextDragFolder() {
+    // The folder may have been removed or replaced since the last drag; it is
+    // never made again at its known path, where anyone could have put anything.
+    letGoOfAlteredDragFolder();
     if (!dragFolder_ || !dragFolder_->isValid()) {
         dragFolder_.emplace();
         if (!dragFolder_->isValid()) {
@@ -329,8 +374,9 @@ QString PictureActions::nextDragFolder() {
         }
     }
     // A folder of its own for each drag: a receiver may still be copying an earlier file.
-    const QString folder = QDir(dragFolder_->path()).filePath(QString::number(++drags_));
-    return QDir().mkpath(folder) ? folder : QString();
+    const QString name = QString::number(++drags_);
+    const QDir folder(dragFolder_->path());
+    return folder.mkdir(name) ? folder.filePath(name) : QString();
 }
 
 void PictureActions::startDrag() {

@@ -85,6 +85,9 @@ private:
     void startDrag();
     // A new folder for the next dragged-out file; empty when none can be made.
     QString nextDragFolder();
+    // Forgets the drag folder, leaving its path as it is, when it has been
+    // removed or something else is in its place.
+    void letGoOfAlteredDragFolder();
 
     MainWindow& window_;
     const MainWindowControls& controls_;

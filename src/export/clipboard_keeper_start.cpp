@@ -1,5 +1,7 @@
 #include "clipboard_keeper_start.h"
 
+#include <QFileInfo>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -53,8 +55,11 @@ private:
 
 std::optional<pid_t> startClipboardKeeper(const QString& keeperProgram, const QString& pictureFile,
                                           const QProcessEnvironment& environment) {
-    const std::string program = keeperProgram.toLocal8Bit().toStdString();
-    const std::string picture = pictureFile.toLocal8Bit().toStdString();
+    // Both are found before the keeper leaves the program's working folder.
+    const std::string program =
+        QFileInfo(keeperProgram).absoluteFilePath().toLocal8Bit().toStdString();
+    const std::string picture =
+        QFileInfo(pictureFile).absoluteFilePath().toLocal8Bit().toStdString();
     SpawnActions actions;
     const bool prepared =
         actions.ready() &&
@@ -62,7 +67,8 @@ std::optional<pid_t> startClipboardKeeper(const QString& keeperProgram, const QS
                                          0) == 0 &&
         posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
             0 &&
-        posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1) == 0;
+        posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1) == 0 &&
+        posix_spawn_file_actions_addchdir_np(actions.get(), "/") == 0;
     if (!prepared) {
         return std::nullopt;
     }

@@ -15,7 +15,9 @@ namespace moxilo::exporting {
 
 // Starts `keeperProgram` with `pictureFile` as its standard input, its standard
 // output discarded, the program's standard error and no other descriptor of
-// the program. The keeper's process id, or nothing when it could not start.
+// the program. It runs in "/", so for its minutes it keeps no mount busy that
+// the program's working folder is on. The keeper's process id, or nothing
+// when it could not start.
 std::optional<pid_t> startClipboardKeeper(const QString& keeperProgram, const QString& pictureFile,
                                           const QProcessEnvironment& environment);
 

@@ -21,8 +21,40 @@ bool unfitForFileName(char16_t unit) {
     return unit < 0x20 || unit == 0x7F || kReserved.find(unit) != std::u16string_view::npos;
 }
 
+// Characters that show as nothing or turn the text around: kept, they would
+// hide or disguise what the name says (an override shows "gnp.exe" as "exe.png").
+// C0 controls are not among them: they become "_" below, keeping words apart.
+bool invisibleInName(char16_t unit) {
+    const QChar::Category category = QChar::category(char32_t{unit});
+    return category == QChar::Other_Format ||  // zero-width, bidi controls, U+FEFF
+           category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+           (unit >= 0x80 && unit <= 0x9F);  // C1 controls
+}
+
 bool trimmedAtEnds(char16_t unit) {
     return unit == u' ' || unit == u'.' || unit == u'\u3000' || unit == u'_';
+}
+
+// A name starting with "-" reads as an option to command-line tools.
+bool trimmedAtStart(char16_t unit) {
+    return trimmedAtEnds(unit) || unit == u'-';
+}
+
+// The names of devices that a file of that name (any extension) opens instead
+// of a file on Windows file systems.
+bool deviceName(std::u16string_view stem) {
+    constexpr std::array<std::u16string_view, 4> kDevices{u"CON", u"PRN", u"AUX", u"NUL"};
+    constexpr std::array<std::u16string_view, 2> kNumberedDevices{u"COM", u"LPT"};
+    const QStringView name(stem);
+    const auto is = [&](std::u16string_view device) {
+        return name.compare(QStringView(device), Qt::CaseInsensitive) == 0;
+    };
+    const auto isNumbered = [&](std::u16string_view device) {
+        return name.size() == 4 &&
+               name.first(3).compare(QStringView(device), Qt::CaseInsensitive) == 0 &&
+               name[3] >= u'1' && name[3] <= u'9';
+    };
+    return std::ranges::any_of(kDevices, is) || std::ranges::any_of(kNumberedDevices, isNumbered);
 }
 
 bool isHighSurrogate(char16_t unit) {
@@ -48,16 +80,20 @@ QByteArray encoded(const QImage& picture, PictureFileFormat format) {
 
 std::u16string pictureFileStem(std::u16string_view title) {
     std::u16string stem(title);
+    std::erase_if(stem, invisibleInName);
     std::ranges::replace_if(stem, unfitForFileName, u'_');
-    const auto first = std::ranges::find_if_not(stem, trimmedAtEnds);
-    stem.erase(stem.begin(), first);
-    while (!stem.empty() && trimmedAtEnds(stem.back())) {
-        stem.pop_back();
-    }
+    stem.erase(stem.begin(), std::ranges::find_if_not(stem, trimmedAtStart));
     if (stem.size() > kMaxPictureStemUnits) {
         // Never keep half of a surrogate pair.
         const bool splitsPair = isHighSurrogate(stem[kMaxPictureStemUnits - 1]);
         stem.resize(kMaxPictureStemUnits - (splitsPair ? 1 : 0));
+    }
+    // After the cut, which may end the name in a blank or a dot.
+    while (!stem.empty() && trimmedAtEnds(stem.back())) {
+        stem.pop_back();
+    }
+    if (deviceName(stem)) {
+        stem.push_back(u'_');
     }
     return stem.empty() ? std::u16string(kDefaultPictureName) : stem;
 }

@@ -6,21 +6,35 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
@@ -303,6 +317,211 @@ TEST_F(PictureActionsTest, SavedPictureHasTheCopysPixels) {
         << progressText().toStdString();
 }
 
+// Plays the user in the modal windows a call opens: each step runs from their
+// own event loops once it can act. A modal window left over when the steps are
+// done is dismissed (a message box counted as a question), so none waits for
+// ever.
+class ModalUser {
+public:
+    // Acts and returns true, or returns false while the window it needs is not shown.
+    using Step = std::function<bool()>;
+
+    explicit ModalUser(std::deque<Step> steps) : steps_(std::move(steps)) { tick(); }
+
+    // A visible top-level window of that kind.
+    template <typename Window>
+    [[nodiscard]] static Window* shown() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] bool allStepsTaken() const { return steps_.empty() && !stuck_; }
+    // The text of every message box shown after the steps were done.
+    [[nodiscard]] const QStringList& unexpectedQuestions() const { return unexpected_; }
+
+private:
+    void tick() {
+        // Scheduled before acting: an action may run a modal loop of its own
+        // (a question), from which the next steps go on.
+        QTimer::singleShot(kTick, &alive_, [this] { tick(); });
+        if (!steps_.empty()) {
+            Step step = std::move(steps_.front());
+            steps_.pop_front();
+            if (step()) {
+                waiting_ = QDeadlineTimer(kStepBound);
+            } else if (waiting_.hasExpired()) {
+                stuck_ = true;  // the rest is dropped; whatever is open is dismissed
+                steps_.clear();
+            } else {
+                steps_.push_front(std::move(step));
+            }
+            return;
+        }
+        if (auto* box = shown<QMessageBox>()) {
+            unexpected_ << box->text();
+            box->reject();
+        } else if (auto* dialog = shown<QFileDialog>()) {
+            dialog->reject();
+        }
+    }
+
+    static constexpr std::chrono::milliseconds kTick{10};
+    static constexpr std::chrono::seconds kStepBound{10};
+    std::deque<Step> steps_;
+    QDeadlineTimer waiting_{kStepBound};
+    bool stuck_ = false;
+    QStringList unexpected_;
+    QObject alive_;  // ends the ticks with this
+};
+
+struct SaveCase {
+    const char* name;
+    const char* existing;  // a file in the folder before the save, or null
+    int filter;            // 0 PNG, 1 JPEG, 2 BMP
+    const char* typed;
+    std::vector<QMessageBox::StandardButton> answers;  // each to a question about `existing`
+    const char* written;  // the file holding the picture afterwards, or null
+};
+
+class SaveDialogTest : public PictureActionsTest, public ::testing::WithParamInterface<SaveCase> {
+protected:
+    // The save dialog goes to the test's folder; the dialog takes it in from
+    // its event loop, before a name is typed.
+    ModalUser::Step openFolder() {
+        return [this] {
+            auto* dialog = ModalUser::shown<QFileDialog>();
+            if (dialog != nullptr) {
+                dialog->setDirectory(folder.path());
+            }
+            return dialog != nullptr;
+        };
+    }
+
+    // In the save dialog: the filter chosen as the user chooses it (which
+    // rewrites a typed extension, so first), then the name typed and accepted.
+    static ModalUser::Step chooseAndType(int filter, const QString& typed) {
+        return [filter, typed] {
+            auto* dialog = ModalUser::shown<QFileDialog>();
+            if (dialog == nullptr) {
+                return false;
+            }
+            QComboBox* filters = nullptr;
+            for (auto* combo : dialog->findChildren<QComboBox*>()) {
+                if (combo->count() > 0 && combo->itemText(0) == dialog->nameFilters().front()) {
+                    filters = combo;
+                }
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (filters == nullptr || name == nullptr) {
+                ADD_FAILURE() << "the dialog has no filter list or name box";
+                return false;
+            }
+            for (int press = 0; press < filter && filters->currentIndex() < filter; ++press) {
+                QTest::keyClick(filters, Qt::Key_Down);
+            }
+            EXPECT_EQ(filters->currentIndex(), filter);
+            name->clear();
+            QTest::keyClicks(name, typed);
+            if (name->completer() != nullptr) {
+                name->completer()->popup()->hide();
+            }
+            QTest::keyClick(name, Qt::Key_Return);
+            return true;
+        };
+    }
+
+    ModalUser::Step answer(QMessageBox::StandardButton button) {
+        return [this, button] {
+            auto* box = ModalUser::shown<QMessageBox>();
+            if (box == nullptr) {
+                return false;
+            }
+            questions << box->text();
+            box->button(button)->click();
+            return true;
+        };
+    }
+
+    QStringList questions;
+};
+
+// Whatever name is typed, no file is replaced without the question, and the
+// question is asked once, about the file that is written.
+TEST_P(SaveDialogTest, NoFileIsReplacedUnasked) {
+    const SaveCase& row = GetParam();
+    const QByteArray old("old bytes");
+    if (row.existing != nullptr) {
+        QFile file(folder.filePath(QString::fromUtf8(row.existing)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    std::deque<ModalUser::Step> steps{openFolder(),
+                                      chooseAndType(row.filter, QString::fromUtf8(row.typed))};
+    for (const QMessageBox::StandardButton button : row.answers) {
+        steps.push_back(answer(button));
+    }
+    ModalUser user(std::move(steps));
+    actions.saveWithDialog();
+
+    EXPECT_TRUE(user.allStepsTaken()) << "a question was not asked";
+    EXPECT_EQ(user.unexpectedQuestions().join(u'|').toStdString(), "");
+    ASSERT_EQ(questions.size(), static_cast<qsizetype>(row.answers.size()));
+    for (const QString& question : questions) {
+        EXPECT_TRUE(question.contains(QString::fromUtf8(row.existing))) << question.toStdString();
+    }
+    QStringList expected;
+    for (const char* name : {row.existing, row.written}) {
+        if (name != nullptr && !expected.contains(QString::fromUtf8(name))) {
+            expected << QString::fromUtf8(name);
+        }
+    }
+    expected.sort();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).join(u' ').toStdString(),
+              expected.join(u' ').toStdString());
+    if (row.existing != nullptr &&
+        (row.written == nullptr || std::strcmp(row.existing, row.written) != 0)) {
+        QFile kept(folder.filePath(QString::fromUtf8(row.existing)));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), old);
+    }
+    if (row.written != nullptr) {
+        const QImage saved(folder.filePath(QString::fromUtf8(row.written)));
+        EXPECT_EQ(saved.size(), QSize(280, 220)) << "the picture was not written";
+        const char* format = row.filter == 1 ? "jpeg" : row.filter == 2 ? "bmp" : "png";
+        EXPECT_EQ(QImageReader(folder.filePath(QString::fromUtf8(row.written))).format(),
+                  QByteArray(format));
+    }
+}
+
+using Answers = std::vector<QMessageBox::StandardButton>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveDialogTest,
+    ::testing::Values(
+        SaveCase{"NoExtensionOverAPngRefused", "photo.png", 0, "photo", Answers{QMessageBox::No},
+                 nullptr},
+        SaveCase{"NoExtensionOverAPngReplaced", "photo.png", 0, "photo", Answers{QMessageBox::Yes},
+                 "photo.png"},
+        SaveCase{"OtherExtensionOverItsPngRefused", "a.gif.png", 0, "a.gif",
+                 Answers{QMessageBox::No}, nullptr},
+        SaveCase{"OtherExtensionOverItsPngReplaced", "a.gif.png", 0, "a.gif",
+                 Answers{QMessageBox::Yes}, "a.gif.png"},
+        SaveCase{"NoExtensionOverAJpegReplaced", "photo.jpg", 1, "photo", Answers{QMessageBox::Yes},
+                 "photo.jpg"},
+        SaveCase{"NoExtensionOverABmpRefused", "photo.bmp", 2, "photo", Answers{QMessageBox::No},
+                 nullptr},
+        SaveCase{"OtherExtensionOverItsBmpRefused", "a.gif.bmp", 2, "a.gif",
+                 Answers{QMessageBox::No}, nullptr},
+        SaveCase{"TypedExtensionAskedOnce", "photo.png", 0, "photo.png", Answers{QMessageBox::Yes},
+                 "photo.png"},
+        SaveCase{"NewNameNotAsked", nullptr, 0, "photo", Answers{}, "photo.png"},
+        SaveCase{"NewOtherExtensionNotAsked", nullptr, 0, "a.gif", Answers{}, "a.gif.png"},
+        SaveCase{"AnotherFormatsFileNotAsked", "photo.png", 1, "photo", Answers{}, "photo.jpg"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 class DragOutTest : public PictureActionsTest {
 protected:
     DragOutTest() {
@@ -386,6 +605,88 @@ TEST_F(DragFolderTest, IsMadeAtTheFirstDragOnly) {
     ASSERT_EQ(offeredUrls.size(), 1);
     EXPECT_TRUE(offeredUrls.front().toLocalFile().startsWith(temporary.path() + u'/'));
 }
+
+// What befalls the drag folder between two drags while the program runs.
+struct FolderFate {
+    const char* name;
+    void (*befall)(const QString& folder, const QString& elsewhere);
+};
+
+class DragFolderFateTest : public DragFolderTest, public ::testing::WithParamInterface<FolderFate> {
+protected:
+    void drag() { pressAndMove(frame()->geometry().topLeft() + QPoint(20, 20), QPoint(40, 0)); }
+
+    // The folder holding the last dragged file's own folder.
+    [[nodiscard]] QString dragFolder() const {
+        return offeredUrls.size() == 1
+                   ? QFileInfo(QFileInfo(offeredUrls.front().toLocalFile()).absolutePath())
+                         .absolutePath()
+                   : QString();
+    }
+};
+
+// What is at `path`, as listed through it.
+std::string seenAt(const QString& path) {
+    return QFileInfo(path).exists() ? QDir(path)
+                                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                          .join(u' ')
+                                          .toStdString()
+                                    : "(nothing)";
+}
+
+// A folder gone, or something else in its place, is not the program's any more:
+// nothing is made, written or removed there, and the next drag gets a new
+// private folder.
+TEST_P(DragFolderFateTest, ANewPrivateFolderIsMadeAndTheOldPathLeftAlone) {
+    drag();
+    const QString old = dragFolder();
+    ASSERT_FALSE(old.isEmpty());
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    ASSERT_TRUE(QFile(elsewhere + QStringLiteral("/keep.txt")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(old).removeRecursively());
+    GetParam().befall(old, elsewhere);
+    const std::string left = seenAt(old);
+
+    drag();
+    ASSERT_EQ(drags, 2);
+    const QString made = dragFolder();
+    ASSERT_FALSE(made.isEmpty()) << "the drag offered no file";
+    EXPECT_NE(made.toStdString(), old.toStdString());
+    EXPECT_TRUE(made.startsWith(temporary.path() + u'/')) << made.toStdString();
+    const QFileInfo madeInfo(made);
+    EXPECT_TRUE(madeInfo.isDir() && !madeInfo.isSymLink());
+    EXPECT_EQ(madeInfo.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(seenAt(old), left);
+
+    delete &actions;  // as at the program's end
+    EXPECT_EQ(seenAt(old), left);
+    EXPECT_FALSE(QFileInfo::exists(made)) << "the new folder goes with the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fates, DragFolderFateTest,
+    ::testing::Values(FolderFate{"Removed", [](const QString&, const QString&) {}},
+                      FolderFate{"ALinkInItsPlace",
+                                 [](const QString& folder, const QString& elsewhere) {
+                                     ASSERT_TRUE(QFile::link(elsewhere, folder));
+                                 }},
+                      FolderFate{"AFileInItsPlace",
+                                 [](const QString& folder, const QString&) {
+                                     ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+                                 }},
+                      FolderFate{"AnOpenFolderInItsPlace",
+                                 [](const QString& folder, const QString&) {
+                                     ASSERT_TRUE(QDir().mkdir(folder));
+                                     ASSERT_TRUE(QFile::setPermissions(
+                                         folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadGroup |
+                                                     QFile::WriteGroup | QFile::ExeGroup |
+                                                     QFile::ReadOther | QFile::WriteOther |
+                                                     QFile::ExeOther));
+                                 }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DragOutTest, NotFromACaptionOrAHandle) {
     // Each lies over the picture frame; pressing one selects or resizes a

@@ -54,9 +54,9 @@ int keepersOn(const XSession& session) {
     return static_cast<int>(processesOn(session, QStringLiteral(MOXILO_CLIPBOARD_KEEPER)).size());
 }
 
-// What a descriptor link in /proc refers to, as the kernel spells it
+// What a descriptor or folder link in /proc refers to, as the kernel spells it
 // ("socket:[123]", a path ...).
-QString descriptorTarget(const QString& link) {
+QString linkTarget(const QString& link) {
     std::array<char, 4096> target{};
     const ssize_t length = ::readlink(link.toLocal8Bit().constData(), target.data(), target.size());
     return length > 0 ? QString::fromLocal8Bit(target.data(), length) : QString();
@@ -66,7 +66,7 @@ QStringList openDescriptors(const QString& pid) {
     QStringList targets;
     const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System)) {
-        targets.append(descriptorTarget(descriptors.filePath(fd)));
+        targets.append(linkTarget(descriptors.filePath(fd)));
     }
     return targets;
 }
@@ -160,14 +160,16 @@ public:
 
     // What /proc shows it as in any process that holds it.
     [[nodiscard]] QString target() const {
-        return descriptorTarget(QStringLiteral("/proc/self/fd/%1").arg(fd_));
+        return linkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd_));
     }
 
 private:
     int fd_;
 };
 
-TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOfTheProgram) {
+// Nor its working folder: for the keeper's minutes that would keep the
+// folder's mount busy (a USB stick could not be unmounted).
+TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOrFolderOfTheProgram) {
     // The program inherits these from the test and holds them while it runs,
     // like the sockets of its downloads.
     int sockets[2] = {-1, -1};
@@ -181,6 +183,8 @@ TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOfTheProgram) {
     ASSERT_TRUE(program.ready());
     const QStringList running = processesOn(session, QStringLiteral(MOXILO_PROGRAM));
     ASSERT_EQ(running.size(), 1);
+    const QString programFolder = linkTarget(QStringLiteral("/proc/%1/cwd").arg(running.front()));
+    ASSERT_NE(programFolder, QStringLiteral("/")) << "the program runs in the test's folder";
     const QStringList held = openDescriptors(running.front());
     for (const QString& target : programs) {
         ASSERT_TRUE(held.contains(target)) << target.toStdString() << " is open in the program";
@@ -196,6 +200,7 @@ TEST_F(ClipboardAfterCloseTest, TheKeeperHoldsNoDescriptorOfTheProgram) {
         EXPECT_FALSE(kept.contains(target)) << target.toStdString() << " stayed open in the keeper";
     }
     EXPECT_GE(kept.size(), 3) << "standard input, output and error";
+    EXPECT_EQ(linkTarget(QStringLiteral("/proc/%1/cwd").arg(keepers.front())), QStringLiteral("/"));
 }
 
 TEST_F(ClipboardAfterCloseTest, ClosingWithNothingCopiedStartsNoKeeper) {

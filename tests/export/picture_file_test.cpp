@@ -33,22 +33,46 @@ TEST_P(PictureFileStemTest, HoldsOnlyWhatAFileNameCan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, PictureFileStemTest,
-    ::testing::Values(StemCase{"Plain", u"熊猫头 我太难了", u"熊猫头 我太难了"},
-                      StemCase{"Separators", u"是/否\\对", u"是_否_对"},
-                      StemCase{"WindowsReserved", u"a:b*c?d\"e<f>g|h", u"a_b_c_d_e_f_g_h"},
-                      StemCase{"ControlCharacters", std::u16string(u"a\tb\nc") + u'\0' + u"d\x7F",
-                               u"a_b_c_d"},
-                      StemCase{"BlanksAndDotsAtTheEnds", u"\u3000 ..hidden. \u3000", u"hidden"},
-                      StemCase{"ReplacedAtTheEnds", u"<标题>", u"标题"},
-                      StemCase{"OnlyDots", u"..", std::u16string(kDefaultPictureName)},
-                      StemCase{"Empty", u"", std::u16string(kDefaultPictureName)},
-                      StemCase{"OnlyReserved", u"???", std::u16string(kDefaultPictureName)},
-                      StemCase{"Overlong", std::u16string(200, u'长'),
-                               std::u16string(kMaxPictureStemUnits, u'长')},
-                      // A cut through an emoji's surrogate pair drops the lone half.
-                      StemCase{"CutBetweenSurrogates",
-                               std::u16string(kMaxPictureStemUnits - 1, u'a') + u"\U0001F600",
-                               std::u16string(kMaxPictureStemUnits - 1, u'a')}),
+    ::testing::Values(
+        StemCase{"Plain", u"熊猫头 我太难了", u"熊猫头 我太难了"},
+        StemCase{"Separators", u"是/否\\对", u"是_否_对"},
+        StemCase{"WindowsReserved", u"a:b*c?d\"e<f>g|h", u"a_b_c_d_e_f_g_h"},
+        StemCase{"ControlCharacters", std::u16string(u"a\tb\nc") + u'\0' + u"d\x7F", u"a_b_c_d"},
+        StemCase{"BlanksAndDotsAtTheEnds", u"\u3000 ..hidden. \u3000", u"hidden"},
+        StemCase{"ReplacedAtTheEnds", u"<标题>", u"标题"},
+        StemCase{"OnlyDots", u"..", std::u16string(kDefaultPictureName)},
+        StemCase{"Empty", u"", std::u16string(kDefaultPictureName)},
+        StemCase{"OnlyReserved", u"???", std::u16string(kDefaultPictureName)},
+        StemCase{"Overlong", std::u16string(200, u'长'),
+                 std::u16string(kMaxPictureStemUnits, u'长')},
+        // A cut through an emoji's surrogate pair drops the lone half.
+        StemCase{"CutBetweenSurrogates",
+                 std::u16string(kMaxPictureStemUnits - 1, u'a') + u"\U0001F600",
+                 std::u16string(kMaxPictureStemUnits - 1, u'a')},
+        StemCase{"CutBeforeATrailingDot",
+                 std::u16string(kMaxPictureStemUnits - 1, u'a') + u". tail",
+                 std::u16string(kMaxPictureStemUnits - 1, u'a')},
+        // Shown as "图exe.png", saved as an executable's name.
+        StemCase{"BidiOverride", u"图\u202Egnp.exe", u"图gnp.exe"},
+        StemCase{"BidiMarksAndIsolates",
+                 u"\u200Ea\u200Fb\u202Ac\u202Bd\u202Ce\u202Df\u2066g\u2067h"
+                 u"\u2068i\u2069",
+                 u"abcdefghi"},
+        StemCase{"ZeroWidthAndByteOrderMark", u"\uFEFF熊\u200B猫\u200C头\u200D图\u2060",
+                 u"熊猫头图"},
+        StemCase{"LineAndParagraphSeparators", u"上\u2028下\u2029", u"上下"},
+        StemCase{"C1Controls", u"a\u0080b\u0085c\u009F", u"abc"},
+        // Nothing invisible is left to shield a dot or a dash at the start.
+        StemCase{"InvisibleBeforeADot", u"\u200B.hidden", u"hidden"},
+        StemCase{"LeadingDashes", u"--help", u"help"},
+        StemCase{"DashesAndDotsAtTheStart", u"-.-_ -a-b-", u"a-b-"},
+        StemCase{"OnlyDashes", u"---", std::u16string(kDefaultPictureName)},
+        StemCase{"DeviceName", u"CON", u"CON_"}, StemCase{"DeviceNameAnyCase", u"nUl", u"nUl_"},
+        StemCase{"Printer", u"prn", u"prn_"}, StemCase{"NumberedDeviceNames", u"com1", u"com1_"},
+        StemCase{"PrinterPort", u"LPT9", u"LPT9_"},
+        StemCase{"DeviceNameAfterTrimming", u" aux. ", u"aux_"},
+        StemCase{"DeviceNameWithinATitle", u"CONSOLE", u"CONSOLE"},
+        StemCase{"PortZeroIsNoDevice", u"COM0", u"COM0"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct TargetCase {

@@ -12,9 +12,12 @@ namespace moxilo::exporting {
 
 enum class PictureFileFormat { png, jpeg, bmp };
 
-// A file name (without folder or extension) made from a face's title: the
-// characters no file name can hold become "_", blanks and dots at both ends
-// go, and an overlong title is cut; an empty result gives kDefaultPictureName.
+// A file name (without folder or extension) made from a face's title:
+// invisible characters (zero-width, bidi controls, line separators, C1
+// controls) go, the characters no file name can hold become "_", blanks and
+// dots at both ends and dashes at the start go, an overlong title is cut, and
+// a device name (CON, COM1 ...) gets "_" added; an empty result gives
+// kDefaultPictureName.
 std::u16string pictureFileStem(std::u16string_view title);
 inline constexpr std::u16string_view kDefaultPictureName = u"表情";
 inline constexpr std::size_t kMaxPictureStemUnits = 80;
