@@ -15,20 +15,19 @@ namespace {
 
 constexpr int kJpegQuality = 95;
 
-// Forbidden on Windows file systems and in URLs dragged out, or a folder separator.
+// Forbidden on common file systems and in URLs dragged out, or a folder separator.
 bool unfitForFileName(char16_t unit) {
     constexpr std::u16string_view kReserved = u"/\\:*?\"<>|";
-    return unit < 0x20 || unit == 0x7F || kReserved.find(unit) != std::u16string_view::npos;
+    return kReserved.find(unit) != std::u16string_view::npos;
 }
 
 // Characters that show as nothing or turn the text around: kept, they would
 // hide or disguise what the name says (an override shows "gnp.exe" as "exe.png").
-// C0 controls are not among them: they become "_" below, keeping words apart.
 bool invisibleInName(char16_t unit) {
     const QChar::Category category = QChar::category(char32_t{unit});
     return category == QChar::Other_Format ||  // zero-width, bidi controls, U+FEFF
            category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
-           (unit >= 0x80 && unit <= 0x9F);  // C1 controls
+           unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);  // C0, DEL and C1 controls
 }
 
 bool trimmedAtEnds(char16_t unit) {

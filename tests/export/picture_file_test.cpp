@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         StemCase{"Plain", u"熊猫头 我太难了", u"熊猫头 我太难了"},
         StemCase{"Separators", u"是/否\\对", u"是_否_对"},
         StemCase{"WindowsReserved", u"a:b*c?d\"e<f>g|h", u"a_b_c_d_e_f_g_h"},
-        StemCase{"ControlCharacters", std::u16string(u"a\tb\nc") + u'\0' + u"d\x7F", u"a_b_c_d"},
+        StemCase{"ControlCharacters", std::u16string(u"a\tb\nc") + u'\0' + u"d\x7F", u"abcd"},
         StemCase{"BlanksAndDotsAtTheEnds", u"\u3000 ..hidden. \u3000", u"hidden"},
         StemCase{"ReplacedAtTheEnds", u"<标题>", u"标题"},
         StemCase{"OnlyDots", u"..", std::u16string(kDefaultPictureName)},
