@@ -242,10 +242,17 @@ protected:
 // the window's maximum size, when it sends one, is above its minimum.
 TEST_F(WaylandDesktopTest, TheWindowTellsTheCompositorItMayGrow) {
     startProbe();
-    const QString trace = QString::fromUtf8(program.readAllStandardError());
-    const QString minimum =
-        QStringLiteral("set_min_size(%1, %2)").arg(kClientSize.width()).arg(kClientSize.height());
-    EXPECT_TRUE(trace.contains(minimum));
+    const QByteArray minimum = QStringLiteral("set_min_size(%1, %2)")
+                                   .arg(kClientSize.width())
+                                   .arg(kClientSize.height())
+                                   .toLatin1();
+    QByteArray traced;
+    ASSERT_TRUE(desktop_test::eventually([&] {
+        (void)report();  // reading its answer reads what the probe traced before it
+        traced += program.readAllStandardError();
+        return traced.contains(minimum);
+    })) << "the window sends no minimum size";
+    const QString trace = QString::fromLatin1(traced);
     const QRegularExpression maximumRequest(QStringLiteral(R"(set_max_size\((\d+), (\d+)\))"));
     for (const QRegularExpressionMatch& request : maximumRequest.globalMatch(trace)) {
         const int width = request.captured(1).toInt();
