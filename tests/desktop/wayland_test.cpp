@@ -160,13 +160,17 @@ protected:
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(MOXILO_WINDOW_STATE_PROBE), {});
         ASSERT_TRUE(program.waitForStarted(10'000));
-        // The pointer rests on the panel, off every window.
-        session.xdotool({QStringLiteral("mousemove"), QString::number(kScreen.width() / 2),
-                         QStringLiteral("2")});
+        restPointer();
         ASSERT_TRUE(desktop_test::eventually([&] {
             const std::optional<WindowReport> shown = report();
             return shown.has_value() && shown->size == kClientSize && !windowBounds().isEmpty();
         })) << "no window on weston's output";
+    }
+
+    // The pointer rests on the panel, off every window.
+    void restPointer() const {
+        session.xdotool({QStringLiteral("mousemove"), QString::number(kScreen.width() / 2),
+                         QStringLiteral("2")});
     }
 
     void tell(const char* command) {
@@ -307,18 +311,8 @@ TEST_F(WaylandDesktopTest, MaximiseFillsTheWorkAreaAndMovesNoControl) {
 TEST_F(WaylandDesktopTest, ADragOnTheFrameCornerLeavesTheSize) {
     startProbe();
     const QRect before = windowBounds();
-    const QPoint corner = before.bottomRight();  // on the decorations' resize border
-    const auto moveTo = [&](QPoint point) {
-        session.xdotool(
-            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
-    };
-    moveTo(corner);
-    session.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (int step = 1; step <= 5; ++step) {
-        moveTo(corner + QPoint(20, 15) * step);
-    }
-    session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    moveTo(QPoint(kScreen.width() / 2, 2));
+    desktop_test::dragOutwards(session, before.bottomRight());  // on the resize border
+    restPointer();
 
     pressMaximiseKey();
     ASSERT_TRUE(reportsEventually([](const WindowReport& shown) { return shown.maximised; }));
