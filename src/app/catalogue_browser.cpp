@@ -104,17 +104,19 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
 }
 
 void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) const {
-    ProgressMeter* progress = controls_.progressBar;
-    if (load == latestLoad_) {  // a later press owns the list otherwise
+    // A later press owns the list, the bar and the ticks otherwise: an overtaken
+    // load is stopped and ends while the latest is still on its way.
+    if (load == latestLoad_) {
         auto& list = controls_.catalogueList->catalogue();
         list.clear();
         list.appendRows(std::move(page.rows));
+        ProgressMeter* progress = controls_.progressBar;
         progress->showFailure(page.failure.value_or(QString()));
+        progress->setPosition(ProgressMeter::kFullPosition);
+        controls_.progressTimer->setPeriod(0);
     }
-    // Every load that ends, overtaken or not, fills the bar, stops the ticks and
-    // applies the paging rule to the page number as it now stands.
-    progress->setPosition(ProgressMeter::kFullPosition);
-    controls_.progressTimer->setPeriod(0);
+    // Every load that ends, overtaken or not, applies the paging rule to the page
+    // number as it now stands.
     const catalogue::PagingButtons paging = catalogue::pagingAfterLoad(pageNumber_);
     if (paging.enableNext) {
         controls_.nextPageButton->setEnabled(true);

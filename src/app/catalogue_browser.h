@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue buttons, the progress bar and its timer, and the list: each
 // press loads a page on a worker thread and stops the load it overtakes; the
-// list shows the latest press only, while every load that ends fills the bar,
-// stops the ticks and applies the paging rule.
+// list, the bar and its ticks follow the latest press only, while every load
+// that ends applies the paging rule.
 
 #include <QObject>
 

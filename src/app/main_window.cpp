@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -210,14 +211,23 @@ void MainWindow::createControls() {
     bindAll(controls_, created);
 }
 
-// X11 window managers take the maximise box away from a window whose minimum
-// and maximum sizes agree, so there the window sets only a minimum, and a
-// resize step wider than any screen keeps a drag on the border from changing
-// the size; window managers leave the step out when they maximise. Other
-// window systems have no resize step: there the size stays fixed except while
-// maximised. Controls keep their places at any size.
+// Window managers and Wayland compositors alike offer maximise only to a window
+// whose minimum and maximum sizes differ, so on X11 and Wayland the window sets
+// only a minimum. On X11 a resize step wider than any screen keeps a drag on
+// the border from changing the size; window managers leave the step out when
+// they maximise. Wayland has no resize step, but there a window may stay
+// smaller than the size a compositor proposes: it returns to the template size
+// from any size it is given while not maximised. Other window systems keep the
+// size fixed except while maximised. Controls keep their places at any size.
 void MainWindow::keepDragResizingOff() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        keepsTemplateSize_ = true;
+        setMinimumSize(kClientWidth, kClientHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
+    if (platform != QLatin1String("xcb")) {
         setFixedSize(kClientWidth, kClientHeight);
         return;
     }
@@ -309,6 +319,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         emit keyPressed(event->key(), event->modifiers());
     }
     QWidget::keyPressEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize templateSize(kClientWidth, kClientHeight);
+    if (keepsTemplateSize_ && !isMaximized() && size() != templateSize) {
+        resize(templateSize);
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {

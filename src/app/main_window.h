@@ -85,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -95,6 +96,7 @@ private:
 
     MainWindowControls controls_;
     CaptionSelection* captionSelection_ = nullptr;  // a child of the window
+    bool keepsTemplateSize_ = false;                // returns to the template size unless maximised
 };
 
 }  // namespace moxilo::app

@@ -251,26 +251,40 @@ protected:
     }
 };
 
-// An overtaken load still applies the paging rule when it ends: page 2 ends while
-// the page number is 2, so the previous-page button is enabled although the press
-// after it owns the list.
-TEST_F(HeldSiteTest, AnOvertakenLoadStillAppliesThePagingRule) {
+// An overtaken load still applies the paging rule when it ends, but leaves the bar
+// and the ticks to the load that overtook it. Page 2 ends while the page number
+// is 2, so the previous-page button is enabled although the press after it owns
+// the list; the bar keeps ticking until the latest load ends.
+TEST_F(HeldSiteTest, AnOvertakenLoadAppliesThePagingRuleAndLeavesTheBarToTheLatest) {
     press(controls().loadButton);
     release(0);
     waitForLoad();
     ASSERT_TRUE(controls().nextPageButton->isEnabled());
+    ASSERT_FALSE(controls().previousPageButton->isEnabled());
 
     press(controls().nextPageButton);  // load A, page 2
     waitForRequests(2);
-    press(controls().loadButton);  // load B, page 2
+    press(controls().loadButton);  // load B, page 2, stops A
     waitForRequests(3);
-    release(1);  // A ends
-    EXPECT_TRUE(gui_test::waitUntil([this] {
-        return progress()->position() == ProgressMeter::kFullPosition;
-    })) << "the overtaken load filled the bar when it ended";
+    release(1);  // A ends, were it not stopped already
+    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 1; }));
+    QCoreApplication::sendPostedEvents();  // A's outcome, handed over before it ended
+    EXPECT_TRUE(controls().previousPageButton->isEnabled()) << "A applied the paging rule";
+    EXPECT_LT(progress()->position(), ProgressMeter::kFullPosition) << "B is on its way";
+    EXPECT_EQ(timer()->period(), 1000) << "B is on its way";
+    const int before = progress()->position();
+    EXPECT_TRUE(gui_test::waitUntil([&] { return progress()->position() > before; }))
+        << "the bar still ticks";
+
+    release(2);  // B ends
+    waitForLoad();
+    EXPECT_EQ(titles(), QStringList{titleOf(2)});
+
     press(controls().nextPageButton);  // load C, page 3
     waitForRequests(4);
-    releaseAll();  // B and C end
+    press(controls().loadButton);  // load D, page 3, stops C
+    waitForRequests(5);
+    releaseAll();  // C and D end
     waitForLoad();
 
     EXPECT_EQ(browser->pageNumber(), 3);

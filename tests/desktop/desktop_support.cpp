@@ -53,6 +53,19 @@ void putTextOnClipboard(const e2e::XSession& session, const QByteArray& text) {
     }
 }
 
+void dragOutwards(const e2e::XSession& session, QPoint from) {
+    const auto moveTo = [&](QPoint point) {
+        session.xdotool(
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    };
+    moveTo(from);
+    session.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 5; ++step) {
+        moveTo(from + QPoint(20, 15) * step);
+    }
+    session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 QString fontconfigMatch(const QString& language) {
     return QString::fromUtf8(e2e::runCommand(
         QStringLiteral("fc-match"),

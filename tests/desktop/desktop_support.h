@@ -3,6 +3,7 @@
 // clipboard as other programs see it, and fontconfig's answers.
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,10 @@ std::optional<QImage> clipboardPicture(const e2e::XSession& session);
 
 // Another program (xclip) puts `text` on the session's clipboard.
 void putTextOnClipboard(const e2e::XSession& session, const QByteArray& text);
+
+// A left-button drag from `from` (screen coordinates) outwards to the lower
+// right in five steps, as a hand pulls a window's corner.
+void dragOutwards(const e2e::XSession& session, QPoint from);
 
 // The family fontconfig matches for a language, as `fc-match :lang=...` prints it.
 QString fontconfigMatch(const QString& language);

@@ -219,16 +219,7 @@ TEST_P(WindowManagerTest, ADragOnTheBorderCornerLeavesTheSize) {
     const QPoint corner = client.bottomRight() +
                           QPoint(sides[1].trimmed().toInt(), sides[3].trimmed().toInt()) -
                           QPoint(1, 1);
-    const auto moveTo = [&](QPoint point) {
-        session_.xdotool(
-            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
-    };
-    moveTo(corner);
-    session_.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (int step = 1; step <= 5; ++step) {
-        moveTo(corner + QPoint(20, 15) * step);
-    }
-    session_.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    dragOutwards(session_, corner);
     // The manager handles its input in order: once it has acted on a request
     // sent after the drag, it has finished with the drag.
     e2e::runCommand(QStringLiteral("wmctrl"),
