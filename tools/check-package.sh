@@ -95,7 +95,8 @@ Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 800x600x24 \
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
 xauth -q add "$DISPLAY" . "$cookie"
 export XDG_CONFIG_HOME=$scratch/config  # no settings file of this machine's user
 (cd / && exec moxilo --demo) 2>"$scratch/program.log" &

@@ -5,6 +5,7 @@
 # Usage: failed_build_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
+# shellcheck source=fixture_package.sh
 . "$(dirname "$0")/fixture_package.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT

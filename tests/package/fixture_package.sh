@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: make_fixture_package TREE VERSION OUTPUT.deb builds a
 # small package named moxilo from the files under TREE, owned by root as dpkg installs them.
 make_fixture_package() {

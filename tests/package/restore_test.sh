@@ -6,6 +6,7 @@
 # Usage: restore_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
+# shellcheck source=fixture_package.sh
 . "$(dirname "$0")/fixture_package.sh"
 skip() {
     echo "skipped: $*"
