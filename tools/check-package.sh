@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
-# Checks the Debian package that tools/package.sh built, on this machine (as root):
+# Checks the Debian package that tools/package.sh built, on this machine:
 # lintian finds no error, the desktop entry and the AppStream metadata validate,
 # the package installs, `moxilo --version` runs from PATH, `moxilo --demo` lists the
 # demo faces on a private Xvfb display and its demo site ends with the program, and
 # `dpkg -r` removes every file the package installed. Every wait is bounded.
-# Usage: tools/check-package.sh [PACKAGE.deb]
+# Everything runs as the calling user but `dpkg -i` and `dpkg -r`, which go through sudo
+# for a user other than root. A moxilo package installed before the check is repacked
+# from its files first and installed again when the check ends, passed or failed.
+# Usage: tools/check-package.sh PACKAGE.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-deb=${1:-$(ls -t build/package/moxilo_*.deb 2>/dev/null | head -n1)}
-[ -f "$deb" ] || { echo "no package: run tools/package.sh first" >&2; exit 2; }
+# Only the package named: a guess at the newest file could check an older build.
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "usage: tools/check-package.sh PACKAGE.deb (the path tools/package.sh prints)" >&2
+    exit 2
+fi
+deb=$1
 version=$(dpkg-deb -f "$deb" Version)
 
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -- "$@"; fi
+}
+
 scratch=$(mktemp -d)
-xvfb_pid="" program_pid="" installed=""
+xvfb_pid="" program_pid="" installed="" earlier=""
 cleanup() {
+    local status=$?
     for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    [ -n "$installed" ] && dpkg -r moxilo >/dev/null 2>&1 || true
+    if [ -n "$installed" ]; then as_root dpkg -r moxilo >/dev/null 2>&1 || true; fi
+    if [ -n "$earlier" ]; then
+        if as_root dpkg -i "$earlier" >/dev/null; then
+            echo "check-package: installed $(basename "$earlier") again, as before the check" >&2
+        else
+            # The repacked package is the only copy left: it stays where the message says.
+            echo "check-package: could not install the earlier package again; it is in $earlier" >&2
+            exit 1
+        fi
+    fi
     rm -rf "$scratch"
+    exit "$status"
 }
 trap cleanup EXIT
 step() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
@@ -35,11 +57,24 @@ desktop-file-validate "$scratch/tree/usr/share/applications/moxilo.desktop"
 appstreamcli validate --no-net "$scratch"/tree/usr/share/metainfo/*.metainfo.xml
 
 step "install"
-if dpkg-query -W -f='${Status}' moxilo 2>/dev/null | grep -q 'install ok installed'; then
-    dpkg -r moxilo >/dev/null
+earlier_state=$(dpkg-query -W -f='${db:Status-Status}' moxilo 2>/dev/null || true)
+case $earlier_state in
+    "" | not-installed | config-files | installed) ;;
+    *) fail "the moxilo package is $earlier_state: finish or remove it with dpkg first" ;;
+esac
+if [ "$earlier_state" = installed ]; then
+    # dpkg-repack runs itself under fakeroot for a user other than root.
+    mkdir "$scratch/earlier"
+    (cd "$scratch/earlier" && dpkg-repack --tag=none moxilo) >&2
+    repacked=("$scratch"/earlier/moxilo_*.deb)
+    dpkg-deb --info "${repacked[0]}" >/dev/null 2>&1 ||
+        fail "could not repack the installed moxilo package; it is left as it is"
+    earlier=${repacked[0]}
+    step "removing the installed moxilo $(dpkg-deb -f "$earlier" Version) until the check ends"
+    as_root dpkg -r moxilo >/dev/null
 fi
-dpkg -i "$deb" >/dev/null
-installed=yes
+installed=yes  # before dpkg -i: a half-done install is removed too
+as_root dpkg -i "$deb" >/dev/null
 dpkg -L moxilo >"$scratch/installed-paths"
 
 step "moxilo --version from PATH"
@@ -48,11 +83,21 @@ reported=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 moxilo --version
 [ "$reported" = "moxilo $version" ] || fail "moxilo --version says '$reported', not 'moxilo $version'"
 
 step "moxilo --demo on Xvfb"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+# As xvfb-run does: a random cookie in a file of the check's own, no TCP listener.
+# Xvfb takes every cookie in its file whatever display an entry names, and the display
+# number is known only once it runs: the clients' entry for it is added then.
+cookie=$(mcookie)
+export XAUTHORITY=$scratch/Xauthority
+: >"$XAUTHORITY"
+xauth -q add :0 . "$cookie"
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 800x600x24 \
+    3>"$scratch/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
+xauth -q add "$DISPLAY" . "$cookie"
 export XDG_CONFIG_HOME=$scratch/config  # no settings file of this machine's user
 (cd / && exec moxilo --demo) 2>"$scratch/program.log" &
 program_pid=$!
@@ -99,7 +144,7 @@ if curl -fsS -m 1 -o /dev/null "$site/face/ListWithImage.aspx?pn=1" 2>/dev/null;
 fi
 
 step "remove"
-dpkg -r moxilo >/dev/null
+as_root dpkg -r moxilo >/dev/null
 installed=""
 left=0
 while IFS= read -r path; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/moxilo_<version>_<arch>.deb with CPack,
 # from a build of its own (no tests, Debian's hardening flags, installed to /usr).
-# Prints the package's path on the last line.
+# Prints the package's path on the last line; a failed build leaves no package behind.
 # Usage: tools/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,9 @@ CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS)
 CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 
+# Gone before the build starts, so no older package passes for this build's.
+rm -f "$out"/moxilo_*.deb
+
 log "configuring the package build"
 cmake -S . -B "$tree" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
@@ -27,7 +30,6 @@ cmake -S . -B "$tree" -G Ninja \
 log "building"
 cmake --build "$tree"
 log "packaging"
-rm -f "$out"/moxilo_*.deb
 (cd "$tree" && cpack -G DEB -B "$PWD/../") >&2
 rm -rf "$out/_CPack_Packages"
 ls "$PWD/$out"/moxilo_*.deb
