@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -118,10 +120,18 @@ TEST_F(PictureFileTest, WhatIsNoPictureFileSaysWhy) {
     oversized.write(test_pictures::encodedPicture(smallPicture(), "PNG"));
     ASSERT_TRUE(oversized.resize(kMaxPictureFileBytes + 1));  // sparse: nothing is written
     oversized.close();
-    // A pipe with no writer would block an open: it must be refused unopened.
-    for (const QString& path :
-         {folder.filePath(QStringLiteral("missing.png")), folder.path(), fifo, oversized.fileName(),
-          write(QStringLiteral("text.png"), "not a picture")}) {
+    // A terminal never ends; this one's other side stays open and silent.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QFile terminalSide;  // closes it
+    ASSERT_TRUE(terminalSide.open(terminal, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle));
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    std::array<char, 128> terminalPath{};
+    ASSERT_EQ(ptsname_r(terminal, terminalPath.data(), terminalPath.size()), 0);
+    // A pipe with no writer would block an open, a terminal a read.
+    for (const QString& path : {folder.filePath(QStringLiteral("missing.png")), folder.path(), fifo,
+                                QFile::decodeName(terminalPath.data()), oversized.fileName(),
+                                write(QStringLiteral("text.png"), "not a picture")}) {
         const UserPicture read = readPictureFile(path);
         EXPECT_TRUE(read.picture.isNull()) << path.toStdString();
         EXPECT_FALSE(read.failure.isEmpty()) << path.toStdString();
@@ -133,27 +143,23 @@ TEST_F(PictureFileTest, WhatIsNoPictureFileSaysWhy) {
 // swaps a pipe and a picture over one path while it is read again and again.
 TEST_F(PictureFileTest, APathSwappedForAPipeNeverHoldsARead) {
     // The race is narrow: many reads, bounded in number and in time.
-    constexpr int kMaxReads = 200'000;
-    constexpr auto kReadingTime = std::chrono::seconds(3);
+    constexpr int kMaxReads = 500'000;
+    constexpr auto kReadingTime = std::chrono::seconds(5);
     constexpr int kMaxSwaps = 10'000'000;
     // Far longer than any one read takes: a read that has not ended by then is held.
     constexpr auto kHeldAfter = std::chrono::seconds(20);
-    const QByteArray picture = QFile::encodeName(
-        write(QStringLiteral("picture.png"), test_pictures::encodedPicture(smallPicture(), "PNG")));
-    const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
-    const QByteArray staged = QFile::encodeName(folder.filePath(QStringLiteral("staged")));
-    const QString path = folder.filePath(QStringLiteral("swapped.png"));
+    const QString path =
+        write(QStringLiteral("swapped.png"), test_pictures::encodedPicture(smallPicture(), "PNG"));
     const QByteArray swapped = QFile::encodeName(path);
+    const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
     ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    ASSERT_EQ(link(picture.constData(), swapped.constData()), 0);
 
     std::atomic<int> swaps = 0;
     std::jthread swapper([&](const std::stop_token& stop) {
-        // A hard link renamed over the path: the path always names one or the other.
+        // One atomic exchange of the two names: the path always names one or the other.
         for (int swap = 0; swap < kMaxSwaps && !stop.stop_requested(); ++swap) {
-            const QByteArray& next = swap % 2 == 0 ? fifo : picture;
-            if (link(next.constData(), staged.constData()) != 0 ||
-                rename(staged.constData(), swapped.constData()) != 0) {
+            if (renameat2(AT_FDCWD, fifo.constData(), AT_FDCWD, swapped.constData(),
+                          RENAME_EXCHANGE) != 0) {
                 return;
             }
             swaps.fetch_add(1);
@@ -190,16 +196,25 @@ TEST_F(PictureFileTest, APathSwappedForAPipeNeverHoldsARead) {
         held = !progressed.wait_for(lock, kHeldAfter, [&] { return done || reads != seen; });
     }
     EXPECT_FALSE(held) << "a read is waiting on the pipe after " << reads << " reads";
-    // A read held opening the pipe is let go: a writer comes and goes.
-    for (int attempt = 0; attempt < 1000 && !done; ++attempt) {
-        const int writer = open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0) {
-            close(writer);
-        }
-        progressed.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; });
-    }
     lock.unlock();
     swapper.request_stop();
+    swapper.join();
+    // A read held opening the pipe is let go: a writer comes and goes.
+    for (int attempt = 0; held && attempt < 100; ++attempt) {
+        for (const QByteArray& name : {fifo, swapped}) {
+            struct stat status {};
+            if (stat(name.constData(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+                continue;
+            }
+            if (const int writer = open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                writer >= 0) {
+                close(writer);
+            }
+        }
+        lock.lock();
+        held = !progressed.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+        lock.unlock();
+    }
 }
 
 TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
