@@ -76,7 +76,7 @@ int readAtMost(int descriptor, qint64 limit, qint64 expected, QByteArray& bytes)
     return 0;
 }
 
-// The image types the offer has: any that Qt would decode if asked for an image.
+// Whether any of the types is an image type: Qt decodes one when asked for an image.
 bool offersPictureType(const QStringList& types) {
     return std::ranges::any_of(types, [](const QString& type) {
         return type.startsWith(QLatin1StringView("image/")) ||
