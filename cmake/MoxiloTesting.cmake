@@ -1,17 +1,21 @@
 include(GoogleTest)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 
-# moxilo_add_test(<name> SOURCES ... LIBRARIES ... [GUI] [RESOURCE_LOCK <resource>])
-# One test program per area. Plain tests take GoogleTest's main; GUI tests
-# bring a main that creates the QApplication and run on Qt's offscreen platform.
+# moxilo_add_test(<name> SOURCES ... LIBRARIES ... [GUI] [PICTURES] [RESOURCE_LOCK <resource>])
+# One test program per area. Plain tests take GoogleTest's main, or with PICTURES
+# (they decode pictures) one that bounds a decode's memory as the program does;
+# GUI tests bring a main that does that too, creates the QApplication and runs
+# on Qt's offscreen platform.
 function(moxilo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PICTURES" "RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock moxilo::flags)
   set(env "")
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
     target_link_libraries(${name} PRIVATE moxilo_gui_test_main)
+  elseif(ARG_PICTURES)
+    target_link_libraries(${name} PRIVATE moxilo_picture_test_main)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()

@@ -27,6 +27,12 @@ void drawInBox(const QImage& picture) {
 
 }  // namespace
 
+// The bound the program sets at its start, before any thread.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    moxilo::catalogue::limitPictureMemory();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span bytes(reinterpret_cast<const char*>(data), size);
     const QImage picture = moxilo::catalogue::decodePicture(bytes);

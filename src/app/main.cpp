@@ -17,6 +17,7 @@
 #include "helper_programs.h"
 #include "moxilo/app/chinese_face.h"
 #include "moxilo/app/program.h"
+#include "moxilo/catalogue/picture_decode.h"
 #include "moxilo/export/clipboard_handover.h"
 #include "site_config.h"
 
@@ -80,6 +81,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // One value for the whole process, read by every decode: set before any thread starts.
+    moxilo::catalogue::limitPictureMemory();
     // The Chinese face lookup first reads the whole font setup: it runs beside the
     // connection to the display instead of after it.
     const std::jthread faceLookup([] { static_cast<void>(moxilo::app::simplifiedChineseFace()); });

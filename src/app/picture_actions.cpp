@@ -331,11 +331,10 @@ bool PictureActions::filterDrop(QEvent& event) {
         case QEvent::DragMove: {
             auto& offer = static_cast<QDragMoveEvent&>(event);
             // Our own picture dropped back would lay the captions over themselves.
+            // Only the offer's types are looked at: asking it for an image decodes.
             const QObject* source = offer.source();
             const bool ours = source == controls_.pictureBox || source == controls_.pictureFrame;
-            if (!ours &&
-                (offer.mimeData()->hasImage() || offer.mimeData()->hasUrls() ||
-                 offer.mimeData()->hasFormat(QString::fromLatin1(exporting::kPngMimeType)))) {
+            if (!ours && catalogue::offersPicture(*offer.mimeData())) {
                 offer.acceptProposedAction();
             } else {
                 offer.ignore();

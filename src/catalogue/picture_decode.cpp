@@ -65,6 +65,10 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const char> bytes) {
     return std::nullopt;
 }
 
+void limitPictureMemory() {
+    QImageReader::setAllocationLimit(kPictureAllocationLimitMiB);
+}
+
 QImage decodePicture(std::span<const char> bytes) {
     const std::optional<PictureFormat> format = pictureFormatOf(bytes);
     if (!format) {
@@ -76,7 +80,6 @@ QImage decodePicture(std::span<const char> bytes) {
     // Only the recognised format's decoder: no other plugin is asked about the bytes.
     QImageReader reader(&buffer, qtFormatName(*format));
     reader.setAutoDetectImageFormat(false);
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMiB);
     QImage picture;
     if (!reader.read(&picture)) {
         return {};

@@ -1,19 +1,87 @@
 #include "moxilo/catalogue/user_picture.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
+#include <QStringList>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "moxilo/catalogue/picture_decode.h"
 
 namespace moxilo::catalogue {
 namespace {
 
+constexpr std::array kPictureTypes{"image/png", "image/jpeg", "image/gif", "image/bmp",
+                                   "image/x-bmp"};
+constexpr qint64 kReadChunkBytes = qint64{64} * 1024;
+
 UserPicture failed(const QString& why) {
     return {QImage(), why};
+}
+
+QString notOneOfTheFormats() {
+    return QStringLiteral("不是 PNG、JPEG、GIF 或 BMP 图片");
+}
+
+// A descriptor opened for reading, closed with the object.
+class OpenedFile {
+public:
+    // Without waiting: opening a pipe for reading waits for no writer, and a
+    // terminal does not become the process's. Nothing is created.
+    explicit OpenedFile(const QString& path)
+        : descriptor_(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)),
+          openError_(descriptor_ < 0 ? errno : 0) {}
+    ~OpenedFile() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    [[nodiscard]] int descriptor() const { return descriptor_; }
+    [[nodiscard]] int openError() const { return openError_; }
+
+private:
+    int descriptor_;
+    int openError_;
+};
+
+// At most `limit` + 1 bytes, so a file larger than the limit shows as such even
+// when it grew after it was looked at; the error number when a read fails.
+int readAtMost(int descriptor, qint64 limit, qint64 expected, QByteArray& bytes) {
+    bytes.reserve(std::min(expected, limit) + 1);
+    while (bytes.size() <= limit) {
+        const qint64 chunk = std::min(kReadChunkBytes, limit + 1 - bytes.size());
+        const qsizetype start = bytes.size();
+        bytes.resize(start + chunk);
+        const ssize_t count = ::read(descriptor, bytes.data() + start, static_cast<size_t>(chunk));
+        const int error = count < 0 ? errno : 0;
+        bytes.resize(start + std::max<qsizetype>(count, 0));
+        if (count == 0) {
+            return 0;
+        }
+        if (error != 0 && error != EINTR) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// Whether any of the types is an image type: Qt decodes one when asked for an image.
+bool offersPictureType(const QStringList& types) {
+    return std::ranges::any_of(types, [](const QString& type) {
+        return type.startsWith(QLatin1StringView("image/")) ||
+               type == QLatin1StringView("application/x-qt-image");
+    });
 }
 
 }  // namespace
@@ -23,7 +91,7 @@ UserPicture readPictureBytes(std::span<const char> bytes) {
         return failed(QStringLiteral("图片太大"));
     }
     if (!pictureFormatOf(bytes)) {
-        return failed(QStringLiteral("不是 PNG、JPEG、GIF 或 BMP 图片"));
+        return failed(notOneOfTheFormats());
     }
     QImage picture = decodePicture(bytes);
     if (picture.isNull()) {
@@ -33,44 +101,48 @@ UserPicture readPictureBytes(std::span<const char> bytes) {
 }
 
 UserPicture readPictureFile(const QString& path) {
-    // A folder, a pipe or a device is refused before it is opened: opening a
-    // pipe waits for a writer, and a device may never end.
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        return failed(info.exists() ? QStringLiteral("不是图片文件")
-                                    : QStringLiteral("文件不存在"));
+    // Opened once, and what was opened is checked and read: the path may name
+    // something else (a pipe, a device) a moment later.
+    const OpenedFile file(path);
+    if (file.descriptor() < 0) {
+        return failed(
+            file.openError() == ENOENT
+                ? QStringLiteral("文件不存在")
+                : QStringLiteral("无法打开文件（%1）").arg(qt_error_string(file.openError())));
     }
-    if (info.size() > kMaxPictureFileBytes) {
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0) {
+        return failed(QStringLiteral("无法读取文件（%1）").arg(qt_error_string(errno)));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return failed(QStringLiteral("不是图片文件"));
+    }
+    if (status.st_size > kMaxPictureFileBytes) {
         return failed(QStringLiteral("图片太大"));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return failed(QStringLiteral("无法打开文件（%1）").arg(file.errorString()));
-    }
-    // One byte past the cap catches a file that grew since it was looked at.
-    const QByteArray bytes = file.read(kMaxPictureFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        return failed(QStringLiteral("无法读取文件（%1）").arg(file.errorString()));
+    QByteArray bytes;
+    if (const int error =
+            readAtMost(file.descriptor(), kMaxPictureFileBytes, status.st_size, bytes);
+        error != 0) {
+        return failed(QStringLiteral("无法读取文件（%1）").arg(qt_error_string(error)));
     }
     return readPictureBytes(bytes);
 }
 
+bool offersPicture(const QMimeData& offer) {
+    const QStringList types = offer.formats();
+    return offersPictureType(types) || types.contains(QLatin1StringView("text/uri-list"));
+}
+
 PictureSource pictureSourceOf(const QMimeData& offer) {
-    constexpr std::array kPictureTypes{"image/png", "image/jpeg", "image/gif", "image/bmp",
-                                       "image/x-bmp"};
+    const QStringList types = offer.formats();
     for (const char* type : kPictureTypes) {
         const QString mimeType = QString::fromLatin1(type);
-        if (offer.formats().contains(mimeType)) {
+        if (types.contains(mimeType)) {
             QByteArray bytes = offer.data(mimeType);
             if (!bytes.isEmpty()) {
                 return bytes;
             }
-        }
-    }
-    if (offer.hasImage()) {
-        auto picture = qvariant_cast<QImage>(offer.imageData());
-        if (!picture.isNull()) {
-            return picture;
         }
     }
     const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
@@ -79,6 +151,9 @@ PictureSource pictureSourceOf(const QMimeData& offer) {
             return PictureFile{url.toLocalFile()};
         }
     }
+    if (offersPictureType(types)) {
+        return NoPicture{notOneOfTheFormats()};
+    }
     return NoPicture{urls.isEmpty() ? QStringLiteral("没有图片")
                                     : QStringLiteral("只能打开本机上的图片文件")};
 }
@@ -86,13 +161,6 @@ PictureSource pictureSourceOf(const QMimeData& offer) {
 UserPicture readPicture(const PictureSource& source) {
     if (const auto* bytes = std::get_if<QByteArray>(&source)) {
         return readPictureBytes(*bytes);
-    }
-    if (const auto* picture = std::get_if<QImage>(&source)) {
-        // Already decoded in this program (Qt's own image type): bounded like a decode.
-        if (picture->sizeInBytes() > qsizetype{kPictureAllocationLimitMiB} * 1024 * 1024) {
-            return failed(QStringLiteral("图片太大"));
-        }
-        return {*picture, {}};
     }
     if (const auto* file = std::get_if<PictureFile>(&source)) {
         return readPictureFile(file->path);

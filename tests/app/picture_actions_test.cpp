@@ -38,8 +38,10 @@
 
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
+#include "moxilo/export/picture_copy.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "moxilo/test_pictures/foreign_offer.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -169,6 +171,63 @@ TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNext
     EXPECT_EQ(shownColour(), qRgb(9, 9, 9));
 }
 
+// Another program's offer in a type other than the four is refused with the reason,
+// on a paste and on a drop alike; nothing of it is decoded, and taking a drop in
+// looks at its types alone.
+TEST_F(PictureActionsTest, AnOfferOfAnotherPictureTypeIsRefusedUndecoded) {
+    open(pictureFile(QStringLiteral("a.png"), qRgb(0, 0, 255)));
+    const QByteArray ppm = test_pictures::encodedPicture(filled(qRgb(255, 0, 0)), "PPM");
+    const std::string reason = "不是 PNG、JPEG、GIF 或 BMP 图片";
+    {
+        SCOPED_TRACE("drop");
+        const test_pictures::ForeignOffer offer({{QStringLiteral("image/ppm"), ppm}});
+        const QPoint at(140, 110);
+        QDragEnterEvent enter(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &move);
+        EXPECT_EQ(offer.requests(), 0);
+        dropOnFrame(offer);
+        EXPECT_EQ(offer.imageRequests(), 0);
+        EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
+        EXPECT_EQ(progressText().toStdString(), "拖放失败：" + reason);
+    }
+    {
+        SCOPED_TRACE("paste");
+        auto* offer = new test_pictures::ForeignOffer({{QStringLiteral("image/ppm"), ppm}});
+        QApplication::clipboard()->setMimeData(offer);  // the clipboard owns it
+        window.setFocus();
+        press(Qt::CTRL | Qt::Key_V);
+        EXPECT_EQ(offer->imageRequests(), 0);
+        EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
+        EXPECT_EQ(progressText().toStdString(), "粘贴失败：" + reason);
+    }
+}
+
+TEST_F(PictureActionsTest, TheProgramsOwnCopyPastesBack) {
+    open(pictureFile(QStringLiteral("a.png"), qRgb(0, 128, 255)));
+    window.controls().caption1TextBox->setText(QStringLiteral("你好"));
+    const QImage finished = actions.finishedPicture();
+    window.controls().copyButton->click();
+    window.controls().caption1TextBox->clear();
+    box()->setPicture(filled(qRgb(1, 2, 3)));
+    actions.paste();
+    settle();
+    EXPECT_EQ(box()->picture().convertToFormat(QImage::Format_RGB32), finished);
+}
+
+// The test program sets the memory a decode may take as the program does at start.
+TEST_F(PictureActionsTest, APictureBeyondTheMemoryLimitIsRefused) {
+    QImage large(4200, 4200, QImage::Format_RGB32);  // 70.6 MB once decoded
+    large.fill(qRgb(0, 255, 0));
+    const QString path = folder.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(large.save(path));
+    open(path);
+    EXPECT_TRUE(box()->picture().isNull());
+    EXPECT_TRUE(progressText().startsWith(QStringLiteral("打开失败：")))
+        << progressText().toStdString();
+}
+
 // Reading runs on a worker: the window goes on while a picture is read, and only the
 // latest read (not one a later read or a face click overtook) reaches the box or the bar.
 TEST_F(PictureActionsTest, OnlyTheLatestReadIsShownOrReported) {
@@ -230,7 +289,7 @@ TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
 
     {
         SCOPED_TRACE("Ctrl+V: the edit box pastes text, the window pastes the picture");
-        QApplication::clipboard()->setImage(filled(qRgb(7, 7, 7)));
+        exporting::copyToClipboard(filled(qRgb(7, 7, 7)), *QApplication::clipboard());
         edit->setFocus();
         press(Qt::CTRL | Qt::Key_V);
         EXPECT_TRUE(box()->picture().isNull()) << "the edit box kept Ctrl+V";
@@ -292,7 +351,7 @@ TEST_F(PictureActionsTest, ContextMenuOfThePictureFrame) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("打开图片…"), QStringLiteral("粘贴图片"),
                                   QStringLiteral("保存图片…"), QStringLiteral("复制图片")}));
     menu.hide();
-    QApplication::clipboard()->setImage(filled(qRgb(5, 6, 7)));
+    exporting::copyToClipboard(filled(qRgb(5, 6, 7)), *QApplication::clipboard());
     menu.actions()[1]->trigger();
     settle();
     EXPECT_EQ(shownColour(), qRgb(5, 6, 7));

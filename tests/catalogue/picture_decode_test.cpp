@@ -3,11 +3,17 @@
 
 #include "moxilo/catalogue/picture_decode.h"
 
+#include <QImageReader>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "moxilo/export/picture_copy.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 
 namespace moxilo::catalogue {
@@ -102,6 +108,31 @@ TEST(PictureDecodeTest, BytesOfOneFormatAreNotDecodedAsAnother) {
     std::string disguised = written(sample(), "png");
     disguised.replace(0, 2, "BM");
     EXPECT_TRUE(decodePicture(disguised).isNull());
+}
+
+// The memory a decode may take is one value for the whole process, set once at start
+// (this program's main sets it as the program's does): a decode on a worker leaves it
+// as it is, and a picture larger than it is still refused.
+TEST(PictureMemoryLimitTest, IsSetAtStartAndNotByADecode) {
+    const int atStart = QImageReader::allocationLimit();
+    EXPECT_EQ(atStart, kPictureAllocationLimitMiB);
+    QImageReader::setAllocationLimit(atStart + 1);
+    std::thread([] { EXPECT_FALSE(decodePicture(written(sample(), "png")).isNull()); }).join();
+    EXPECT_EQ(QImageReader::allocationLimit(), atStart + 1);
+    QImageReader::setAllocationLimit(atStart);
+}
+
+TEST(PictureMemoryLimitTest, APictureLargerThanTheLimitIsRefused) {
+    // 4,200 x 4,200 pixels of 32 bits: 70.6 MB once decoded.
+    QImage large(4200, 4200, QImage::Format_RGB32);
+    large.fill(QColor(30, 140, 220));
+    ASSERT_GT(large.sizeInBytes(), qsizetype{kPictureAllocationLimitMiB} << 20);
+    const auto bmp = [](const QImage& picture) {
+        const std::vector<std::uint8_t> bytes = exporting::snapshotBytes(picture);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_TRUE(decodePicture(bmp(large)).isNull());
+    EXPECT_EQ(decodePicture(bmp(large.copy(0, 0, 2000, 2000))).size(), QSize(2000, 2000));
 }
 
 }  // namespace

@@ -11,14 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "moxilo/test_pictures/foreign_offer.h"
 
 namespace moxilo::catalogue {
 namespace {
@@ -108,13 +120,100 @@ TEST_F(PictureFileTest, WhatIsNoPictureFileSaysWhy) {
     oversized.write(test_pictures::encodedPicture(smallPicture(), "PNG"));
     ASSERT_TRUE(oversized.resize(kMaxPictureFileBytes + 1));  // sparse: nothing is written
     oversized.close();
-    // A pipe with no writer would block an open: it must be refused unopened.
-    for (const QString& path :
-         {folder.filePath(QStringLiteral("missing.png")), folder.path(), fifo, oversized.fileName(),
-          write(QStringLiteral("text.png"), "not a picture")}) {
+    // A terminal never ends; this one's other side stays open and silent.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QFile terminalSide;  // closes it
+    ASSERT_TRUE(terminalSide.open(terminal, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle));
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    std::array<char, 128> terminalPath{};
+    ASSERT_EQ(ptsname_r(terminal, terminalPath.data(), terminalPath.size()), 0);
+    // A pipe with no writer would block an open, a terminal a read.
+    for (const QString& path : {folder.filePath(QStringLiteral("missing.png")), folder.path(), fifo,
+                                QFile::decodeName(terminalPath.data()), oversized.fileName(),
+                                write(QStringLiteral("text.png"), "not a picture")}) {
         const UserPicture read = readPictureFile(path);
         EXPECT_TRUE(read.picture.isNull()) << path.toStdString();
         EXPECT_FALSE(read.failure.isEmpty()) << path.toStdString();
+    }
+}
+
+// Between any look at a path and its read, another program may put a pipe (or a
+// device) there: no read may then wait for a writer that never comes. A thread
+// swaps a pipe and a picture over one path while it is read again and again.
+TEST_F(PictureFileTest, APathSwappedForAPipeNeverHoldsARead) {
+    // The race is narrow: many reads, bounded in number and in time.
+    constexpr int kMaxReads = 500'000;
+    constexpr auto kReadingTime = std::chrono::seconds(5);
+    constexpr int kMaxSwaps = 10'000'000;
+    // Far longer than any one read takes: a read that has not ended by then is held.
+    constexpr auto kHeldAfter = std::chrono::seconds(20);
+    const QString path =
+        write(QStringLiteral("swapped.png"), test_pictures::encodedPicture(smallPicture(), "PNG"));
+    const QByteArray swapped = QFile::encodeName(path);
+    const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+
+    std::atomic<int> swaps = 0;
+    std::jthread swapper([&](const std::stop_token& stop) {
+        // One atomic exchange of the two names: the path always names one or the other.
+        for (int swap = 0; swap < kMaxSwaps && !stop.stop_requested(); ++swap) {
+            if (renameat2(AT_FDCWD, fifo.constData(), AT_FDCWD, swapped.constData(),
+                          RENAME_EXCHANGE) != 0) {
+                return;
+            }
+            swaps.fetch_add(1);
+        }
+    });
+
+    std::mutex mutex;
+    std::condition_variable progressed;
+    int reads = 0;
+    bool done = false;
+    std::jthread reader([&] {
+        while (swaps.load() == 0) {
+            std::this_thread::yield();
+        }
+        const auto end = std::chrono::steady_clock::now() + kReadingTime;
+        for (int read = 0; read < kMaxReads && std::chrono::steady_clock::now() < end; ++read) {
+            const UserPicture outcome = readPictureFile(path);
+            const bool shown =
+                outcome.picture.convertToFormat(QImage::Format_RGB32) == smallPicture();
+            EXPECT_NE(shown, !outcome.failure.isEmpty()) << outcome.failure.toStdString();
+            const std::scoped_lock lock(mutex);
+            ++reads;
+            progressed.notify_all();
+        }
+        const std::scoped_lock lock(mutex);
+        done = true;
+        progressed.notify_all();
+    });
+
+    std::unique_lock lock(mutex);
+    bool held = false;
+    while (!done && !held) {
+        const int seen = reads;
+        held = !progressed.wait_for(lock, kHeldAfter, [&] { return done || reads != seen; });
+    }
+    EXPECT_FALSE(held) << "a read is waiting on the pipe after " << reads << " reads";
+    lock.unlock();
+    swapper.request_stop();
+    swapper.join();
+    // A read held opening the pipe is let go: a writer comes and goes.
+    for (int attempt = 0; held && attempt < 100; ++attempt) {
+        for (const QByteArray& name : {fifo, swapped}) {
+            struct stat status {};
+            if (stat(name.constData(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+                continue;
+            }
+            if (const int writer = open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                writer >= 0) {
+                close(writer);
+            }
+        }
+        lock.lock();
+        held = !progressed.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+        lock.unlock();
     }
 }
 
@@ -137,9 +236,13 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     EXPECT_EQ(readPicture(pictureSourceOf(files)).picture.convertToFormat(QImage::Format_RGB32),
               other);
 
-    QMimeData decoded;  // what this program itself puts on its clipboard
-    decoded.setImageData(other);
-    EXPECT_EQ(readPicture(pictureSourceOf(decoded)).picture, other);
+    // This program's copy as another program's offer: the types Qt makes from it.
+    const test_pictures::ForeignOffer copied(
+        {{QStringLiteral("image/png"), test_pictures::encodedPicture(other, "PNG")},
+         {QStringLiteral("image/bmp"), test_pictures::encodedPicture(other, "BMP")}});
+    EXPECT_EQ(readPicture(pictureSourceOf(copied)).picture.convertToFormat(QImage::Format_RGB32),
+              other);
+    EXPECT_EQ(copied.imageRequests(), 0);
 
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
@@ -155,6 +258,35 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     }
 }
 
+// Another program may offer a picture only in a type Qt could decode (through any
+// plugin installed, guessing from the bytes, on the thread that asks): such an
+// offer is refused with the reason, and nothing of it is decoded.
+TEST_F(PictureFileTest, AnOfferOfOtherPictureTypesIsRefusedUndecoded) {
+    const QByteArray ppm = test_pictures::encodedPicture(smallPicture(), "PPM");
+    const QByteArray xpm = test_pictures::encodedPicture(smallPicture(), "XPM");
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"12\"/>");
+    const std::array<std::pair<const char*, QByteArray>, 7> offers{{
+        {"image/ppm", ppm},
+        {"image/x-portable-pixmap", ppm},
+        {"image/xpm", xpm},
+        {"image/x-xpixmap", xpm},
+        {"image/svg+xml", svg},
+        {"image/tiff", QByteArray("II*\0\x08\0\0\0", 8)},
+        {"application/x-qt-image", ppm},
+    }};
+    for (const auto& [type, bytes] : offers) {
+        const test_pictures::ForeignOffer offer({{QString::fromLatin1(type), bytes}});
+        const UserPicture read = readPicture(pictureSourceOf(offer));
+        EXPECT_TRUE(read.picture.isNull()) << type;
+        EXPECT_EQ(read.failure.toStdString(), "不是 PNG、JPEG、GIF 或 BMP 图片") << type;
+        EXPECT_EQ(offer.imageRequests(), 0) << type;
+    }
+    QMimeData decoded;  // a picture another part of this program offers only decoded
+    decoded.setImageData(smallPicture());
+    EXPECT_EQ(readPicture(pictureSourceOf(decoded)).failure.toStdString(),
+              "不是 PNG、JPEG、GIF 或 BMP 图片");
+}
+
 // The offer of a drop or of the clipboard lives only on its own thread and only for a
 // moment: what is taken from it must stand alone, to be read later on a worker.
 TEST_F(PictureFileTest, WhatAnOfferGivesIsReadAfterTheOfferIsGoneOnAnotherThread) {
@@ -165,11 +297,9 @@ TEST_F(PictureFileTest, WhatAnOfferGivesIsReadAfterTheOfferIsGoneOnAnotherThread
         QMimeData bytes;
         bytes.setData(QStringLiteral("image/png"),
                       test_pictures::encodedPicture(smallPicture(), "PNG"));
-        QMimeData decoded;
-        decoded.setImageData(smallPicture());
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(file)});
-        for (const QMimeData* offer : {&bytes, &decoded, &files}) {
+        for (const QMimeData* offer : {&bytes, &files}) {
             sources.push_back(pictureSourceOf(*offer));
         }
     }
@@ -179,7 +309,7 @@ TEST_F(PictureFileTest, WhatAnOfferGivesIsReadAfterTheOfferIsGoneOnAnotherThread
             reads.push_back(readPicture(source));
         }
     }).join();
-    ASSERT_EQ(reads.size(), 3U);
+    ASSERT_EQ(reads.size(), 2U);
     for (const UserPicture& read : reads) {
         EXPECT_EQ(read.picture.convertToFormat(QImage::Format_RGB32), smallPicture());
         EXPECT_TRUE(read.failure.isEmpty());

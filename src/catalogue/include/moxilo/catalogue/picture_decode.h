@@ -3,7 +3,8 @@
 // pictures in are decoded, recognised from their first bytes before any
 // decoder sees them: whatever other image plugins are installed (TIFF, WebP,
 // PSD ...) never parse bytes from the network. A decode is bounded in the
-// memory it may take, so a small file that claims an enormous size is refused.
+// memory it may take, so a small file that claims an enormous size is refused:
+// the bound is set once for the process, by limitPictureMemory().
 
 #include <QImage>
 
@@ -20,7 +21,12 @@ enum class PictureFormat { jpeg, png, gif, bmp };
 // The format the bytes begin as (their magic number); nothing for any other.
 std::optional<PictureFormat> pictureFormatOf(std::span<const char> bytes);
 
-// A null image for bytes in no decoded format, a truncated picture, or one too large.
+// Bounds the memory any decode may take. Qt keeps one value for the whole
+// process, read by every thread: called once at start, before threads start.
+void limitPictureMemory();
+
+// A null image for bytes in no decoded format, a truncated picture, or one too
+// large for the bound limitPictureMemory() set.
 QImage decodePicture(std::span<const char> bytes);
 
 }  // namespace moxilo::catalogue

@@ -3,8 +3,10 @@
 // limits faces are read with: only PNG, JPEG, GIF and BMP, recognised from
 // their first bytes, and a bounded decode. A picture that cannot be read
 // comes with the reason, in words for the user. An offer (the clipboard's,
-// a drop's) is taken on the thread that owns it; the reading and decoding
-// can then run on any thread.
+// a drop's) is taken on the thread that owns it, only as a copy of bytes or a
+// file's path; the reading and decoding then run on any thread. A file is
+// opened once without waiting and checked as opened, so a path that names a
+// pipe or a device, or is swapped for one, cannot hold a reading thread.
 
 #include <QImage>
 #include <QString>
@@ -28,19 +30,25 @@ struct UserPicture {
 UserPicture readPictureBytes(std::span<const char> bytes);
 UserPicture readPictureFile(const QString& path);
 
-// Where a picture is to be read from: its bytes, a picture already decoded in
-// this program, a local file; or why there is none.
+// Where a picture is to be read from: its bytes, a local file; or why there is none.
 struct PictureFile {
     QString path;
 };
 struct NoPicture {
     QString why;
 };
-using PictureSource = std::variant<QByteArray, QImage, PictureFile, NoPicture>;
+using PictureSource = std::variant<QByteArray, PictureFile, NoPicture>;
 
-// The first picture offered as image bytes (PNG, JPEG, GIF, BMP), else an
-// image already decoded in this program, else the first local file among its
-// addresses. Copies nothing large: the bytes and the image are shared.
+// Whether the offer may hold a picture (an image type or addresses), from its
+// types alone: nothing of its contents is asked for. A drop is taken in on
+// this, then read or refused with the reason.
+bool offersPicture(const QMimeData& offer);
+
+// The first picture offered as bytes of PNG, JPEG, GIF or BMP, else the first
+// local file among its addresses. An offer only of other image types (which Qt
+// would decode, through any plugin, when asked for an image) is refused with
+// the reason: nothing here asks it for an image. Copies nothing large: the
+// bytes are shared.
 PictureSource pictureSourceOf(const QMimeData& offer);
 UserPicture readPicture(const PictureSource& source);
 
