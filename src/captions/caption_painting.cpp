@@ -2,18 +2,19 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QPainterPath>
-#include <QPen>
-#include <QRawFont>
+#include <QImage>
+#include <QPaintDevice>
 #include <QTextLayout>
 
 #include <algorithm>
 
 #include "caption_layout.h"
-#include "soft_shadow.h"
+#include "caption_layers.h"
 
 namespace moxilo::captions {
 namespace {
+
+constexpr qreal kShadowOpacity = 0.6;
 
 // The shadow falls further out as the outline widens, so it stays visible
 // beyond the outline.
@@ -46,20 +47,6 @@ QList<QGlyphRun> glyphRunsWithin(const QTextLayout& layout, qreal reach) {
     return runs;
 }
 
-QPainterPath glyphOutlines(const QList<QGlyphRun>& runs) {
-    QPainterPath outlines;
-    outlines.setFillRule(Qt::WindingFill);
-    for (const QGlyphRun& run : runs) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype glyph = 0; glyph < indexes.size() && glyph < positions.size(); ++glyph) {
-            outlines.addPath(font.pathForGlyph(indexes[glyph]).translated(positions[glyph]));
-        }
-    }
-    return outlines;
-}
-
 }  // namespace
 
 void paintCaption(QPainter& painter, const QRect& box, const QString& text, const QFont& font,
@@ -78,20 +65,22 @@ void paintCaption(QPainter& painter, const QRect& box, const QString& text, cons
     // A glyph's ink starts less than a line's height left of its origin.
     const qreal reach = box.width() + outlineWidth + QFontMetricsF(font).height();
     const QList<QGlyphRun> runs = glyphRunsWithin(layout, reach);
-    const QPainterPath glyphs = glyphOutlines(runs).translated(box.topLeft());
-    // Half of a stroke twice the width lies outside each glyph; the fill drawn
-    // over the inner half keeps the glyph's whole shape.
-    const QPen outline = outlineWidth > 0 ? QPen(look.outlineColour, 2.0 * outlineWidth,
-                                                 Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
-                                          : QPen(Qt::NoPen);
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage outline =
+        outlineWidth > 0 ? outlineLayer(runs, box.size(), ratio, look.outlineColour, outlineWidth)
+                         : QImage();
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (look.shadow) {
-        paintSoftShadow(painter, box, glyphs, outline, shadowOffset(outlineWidth));
+        const QImage shadow = shadowLayer(runs, outline, box.size(), ratio);
+        painter.save();
+        painter.setOpacity(painter.opacity() * kShadowOpacity);
+        painter.drawImage(QPointF(box.topLeft()) + QPointF(1, 1) * shadowOffset(outlineWidth),
+                          shadow);
+        painter.restore();
     }
-    if (outlineWidth > 0) {
-        painter.strokePath(glyphs, outline);
+    if (!outline.isNull()) {
+        painter.drawImage(box.topLeft(), outline);
     }
     for (const QGlyphRun& run : runs) {
         painter.drawGlyphRun(box.topLeft(), run);
