@@ -47,11 +47,10 @@ void blurLine(std::uint32_t* first, std::ptrdiff_t step, int count, int radius,
 }  // namespace
 
 void boxBlur(const PixelGrid& grid, int radius, int passes) {
-    if (radius < 1 || passes < 1 || grid.width < 1 || grid.height < 1 ||
-        grid.stride < grid.width ||
-        grid.pixels.size() < static_cast<std::size_t>(grid.stride) *
-                                     static_cast<std::size_t>(grid.height - 1) +
-                                 static_cast<std::size_t>(grid.width)) {
+    if (radius < 1 || passes < 1 || grid.width < 1 || grid.height < 1 || grid.stride < grid.width ||
+        grid.pixels.size() <
+            static_cast<std::size_t>(grid.stride) * static_cast<std::size_t>(grid.height - 1) +
+                static_cast<std::size_t>(grid.width)) {
         return;
     }
     std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(grid.width, grid.height)));

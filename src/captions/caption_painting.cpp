@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "caption_layout.h"
 #include "caption_layers.h"
+#include "caption_layout.h"
 
 namespace moxilo::captions {
 namespace {

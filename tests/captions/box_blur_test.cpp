@@ -22,7 +22,8 @@ struct Grid {
 };
 
 Grid blankGrid(int width, int height, int stride) {
-    return {width, height, stride, std::vector<std::uint32_t>(static_cast<std::size_t>(stride * height))};
+    return {width, height, stride,
+            std::vector<std::uint32_t>(static_cast<std::size_t>(stride * height))};
 }
 
 TEST(BoxBlur, OnePixelSpreadsEvenlyOverItsNeighboursInEveryChannel) {
@@ -78,9 +79,9 @@ TEST(BoxBlur, NothingToDoLeavesThePixelsAsTheyWere) {
         int passes;
         int height;  // rows claimed; the span holds 3
     };
-    for (const Case& testCase : {Case{"radius 0", 0, 1, 3}, Case{"no passes", 1, 0, 3},
-                                 Case{"more rows than the span holds", 1, 1, 4},
-                                 Case{"no rows", 1, 1, 0}}) {
+    for (const Case& testCase :
+         {Case{"radius 0", 0, 1, 3}, Case{"no passes", 1, 0, 3},
+          Case{"more rows than the span holds", 1, 1, 4}, Case{"no rows", 1, 1, 0}}) {
         Grid grid = blankGrid(3, 3, 3);
         grid.at(1, 1) = kOpaqueWhite;
         const std::vector<std::uint32_t> before = grid.pixels;

@@ -117,10 +117,12 @@ TEST(CaptionPainting, TheDefaultLookDrawsExactlyThePlainText) {
         const char* name;
         Caption caption;
     };
-    const QString longText = QStringLiteral("中国人 face captions wrap at word boundaries ").repeated(40);
+    const QString longText =
+        QStringLiteral("中国人 face captions wrap at word boundaries ").repeated(40);
     const Case cases[] = {
         {"one line", {QStringLiteral("中国人 Moxilo"), pixelFont(20), false, {200, 24}}},
-        {"one line at 1.5x", {QStringLiteral("中国人 Moxilo"), pixelFont(20), false, {200, 24}, 1.5}},
+        {"one line at 1.5x",
+         {QStringLiteral("中国人 Moxilo"), pixelFont(20), false, {200, 24}, 1.5}},
         {"one line longer than the box", {longText, pixelFont(20), false, {200, 24}}},
         {"wrapped", {longText, pixelFont(20), true, {200, 60}}},
         {"wrapped at 1.5x", {longText, pixelFont(20), true, {28, 128}, 1.5}},
@@ -143,7 +145,8 @@ TEST(CaptionPainting, AnInvisibleOutlineLeavesTheLettersWhereThePlainTextIs) {
         int differing = 0;
         for (int y = 0; y < plain.height(); ++y) {
             for (int x = 0; x < plain.width(); ++x) {
-                differing += std::abs(qAlpha(outlined.pixel(x, y)) - qAlpha(plain.pixel(x, y))) > 96;
+                differing +=
+                    std::abs(qAlpha(outlined.pixel(x, y)) - qAlpha(plain.pixel(x, y))) > 96;
             }
         }
         EXPECT_EQ(differing, 0) << (wordWrap ? "wrapped" : "one line");
@@ -166,9 +169,9 @@ TEST(CaptionPainting, TheOutlineIsARingOfItsColourAroundTheFilledGlyph) {
     // proper starts after it.
     const int ringStart = *stemEdge + 2;
     double previousThickness = 0;
-    for (const Case& testCase : {Case{1, Qt::black}, Case{2, Qt::red}, Case{3, Qt::blue},
-                                 Case{4, QColor(0, 160, 0)}, Case{6, Qt::black},
-                                 Case{8, Qt::magenta}}) {
+    for (const Case& testCase :
+         {Case{1, Qt::black}, Case{2, Qt::red}, Case{3, Qt::blue}, Case{4, QColor(0, 160, 0)},
+          Case{6, Qt::black}, Case{8, Qt::magenta}}) {
         CaptionLook look;
         look.outlineWidth = testCase.width;
         look.outlineColour = testCase.colour;
