@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
+#include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
 
 namespace moxilo::app {
@@ -203,6 +205,74 @@ TEST_F(CatalogueListTest, RowsAppendInOrderAndClear) {
     EXPECT_EQ(list.model()->index(2, 1).data().toString(), QStringLiteral("丙"));
     list.catalogue().clear();
     EXPECT_EQ(list.model()->rowCount(), 0);
+}
+
+// A caption over a coloured picture, as the picture frame shows it.
+class TransparentLabelTest : public ::testing::Test {
+protected:
+    TransparentLabelTest() {
+        picture.resize(240, 80);
+        QPalette palette = picture.palette();
+        palette.setColor(QPalette::Window, QColor(90, 140, 200));
+        picture.setPalette(palette);
+        picture.setAutoFillBackground(true);
+        label.setGeometry(20, 10, 200, 60);
+        label.setFont(QFont(QStringLiteral("DejaVu Sans")));
+        label.setFontHeight(-30);
+        label.setTextColour(Qt::white);
+        label.setText(QStringLiteral("Moxilo 中国"));
+    }
+
+    QImage shown() { return picture.grab().toImage(); }
+
+    bool shows(const QColor& colour) {
+        const QImage image = shown();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    QWidget picture;
+    TransparentLabel label{&picture};
+};
+
+TEST_F(TransparentLabelTest, ALookDrawsItsOutlineAndShadowAndThePlainLookDrawsAsBefore) {
+    const QImage plain = shown();
+    captions::CaptionLook look;
+    look.outlineWidth = 3;
+    look.outlineColour = Qt::red;
+    look.shadow = true;
+    label.setLook(look);
+    EXPECT_EQ(label.look(), look);
+    EXPECT_TRUE(shows(Qt::red)) << "the outline";
+    EXPECT_NE(shown(), plain);
+    label.setLook(captions::CaptionLook{});
+    EXPECT_FALSE(shows(Qt::red));
+    EXPECT_EQ(shown(), plain);
+}
+
+TEST_F(TransparentLabelTest, TheLooksFamilyDrawsTheTextAndSizeAndBoldStayTheLabels) {
+    label.setBold(true);
+    const QImage ownFace = shown();
+    captions::CaptionLook look;
+    look.fontFamily = QStringLiteral("DejaVu Serif");
+    label.setLook(look);
+    EXPECT_NE(shown(), ownFace);
+    EXPECT_EQ(label.font().pixelSize(), 30);
+    EXPECT_EQ(label.font().weight(), QFont::Bold);
+    label.setFontHeight(-40);
+    EXPECT_EQ(label.font().pixelSize(), 40) << "a size step keeps working";
+    EXPECT_EQ(label.look().fontFamily, look.fontFamily);
+
+    label.setFontHeight(-30);
+    look.fontFamily = QStringLiteral("No Such Family Anywhere");
+    label.setLook(look);
+    EXPECT_EQ(shown(), ownFace) << "a missing family falls back to the label's own face";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QTextLayout>
+
+#include "moxilo/captions/caption_painting.h"
 
 namespace moxilo::app {
 
@@ -47,41 +48,18 @@ void TransparentLabel::setBold(bool bold) {
     setFont(font);
 }
 
-void TransparentLabel::paintEvent(QPaintEvent* /*event*/) {
-    if (text_.isEmpty()) {
+void TransparentLabel::setLook(const captions::CaptionLook& look) {
+    if (look == look_) {
         return;
     }
-    QPainter painter(this);
-    painter.setPen(colour_);
-    painter.setFont(font());
-    if (wordWrap_) {
-        paintWrapped(painter);
-    } else {
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
-    }
+    look_ = look;
+    update();
 }
 
-// Lays out only the lines that can show, so a caption stays cheap to draw
-// however much text is pasted into it.
-void TransparentLabel::paintWrapped(QPainter& painter) const {
-    QTextLayout layout(text_, font(), painter.device());
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    qreal y = 0;
-    while (y < height()) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    layout.draw(&painter, QPointF(0, 0));
+void TransparentLabel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    captions::paintCaption(painter, rect(), text_, captions::captionFont(font(), look_.fontFamily),
+                           colour_, wordWrap_, look_);
 }
 
 }  // namespace moxilo::app

@@ -1,10 +1,13 @@
 #pragma once
 // A label that paints its text only, so the picture beneath shows through:
 // plain text (never markup) in its own colour and font, wrapped at word
-// boundaries from the top or kept on one line.
+// boundaries from the top or kept on one line, with the look's outline,
+// shadow and font family.
 
 #include <QColor>
 #include <QWidget>
+
+#include "moxilo/captions/caption_look.h"
 
 namespace moxilo::app {
 
@@ -28,14 +31,18 @@ public:
     [[nodiscard]] int fontHeight() const { return fontHeight_; }
     void setBold(bool bold);
 
+    // The look's family replaces the font's for drawing; the size and weight
+    // stay as setFontHeight and setBold make them.
+    void setLook(const captions::CaptionLook& look);
+    [[nodiscard]] const captions::CaptionLook& look() const { return look_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintWrapped(QPainter& painter) const;
-
     QString text_;
     QColor colour_{Qt::black};
+    captions::CaptionLook look_;
     bool wordWrap_ = false;
     int fontHeight_ = 0;
 };

@@ -1,0 +1,309 @@
+// Captions painted into images, as the label paints them into the picture.
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+
+#include "moxilo/captions/caption_painting.h"
+
+namespace moxilo::captions {
+namespace {
+
+const QString kLatinFamily = QStringLiteral("DejaVu Sans");
+const QString kOtherFamily = QStringLiteral("DejaVu Serif");
+const QColor kFill = Qt::white;
+
+QFont pixelFont(int pixels, const QString& family = kLatinFamily) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// A transparent image of `size` logical pixels at `ratio`, with `draw` run
+// on a painter over it.
+template <typename Draw>
+QImage painted(QSize size, qreal ratio, Draw&& draw) {
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw(painter);
+    return image;
+}
+
+struct Caption {
+    QString text = QStringLiteral("I");
+    QFont font = pixelFont(100);
+    bool wordWrap = false;
+    QSize size{200, 160};
+    qreal ratio = 1.0;
+};
+
+QImage paintedCaption(const Caption& caption, const CaptionLook& look) {
+    return painted(caption.size, caption.ratio, [&](QPainter& painter) {
+        paintCaption(painter, QRect(QPoint(0, 0), caption.size), caption.text, caption.font, kFill,
+                     caption.wordWrap, look);
+    });
+}
+
+// How the label drew its text before it had a look.
+QImage plainlyDrawn(const Caption& caption) {
+    return painted(caption.size, caption.ratio, [&](QPainter& painter) {
+        painter.setPen(kFill);
+        painter.setFont(caption.font);
+        if (!caption.wordWrap) {
+            painter.drawText(QRect(QPoint(0, 0), caption.size),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption.text);
+            return;
+        }
+        QTextLayout layout(caption.text, caption.font, painter.device());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        while (y < caption.size.height()) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(caption.size.width());
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        layout.draw(&painter, QPointF(0, 0));
+    });
+}
+
+bool isEmpty(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The pixel's colour, whatever coverage antialiasing gave it, is `colour`.
+bool hasColour(const QImage& image, int x, int y, const QColor& colour) {
+    constexpr int kTolerance = 40;
+    const QColor seen = image.pixelColor(x, y);
+    return seen.alpha() > 96 && std::abs(seen.red() - colour.red()) < kTolerance &&
+           std::abs(seen.green() - colour.green()) < kTolerance &&
+           std::abs(seen.blue() - colour.blue()) < kTolerance;
+}
+
+// The first column, from the right, whose pixel in `row` is fully opaque.
+std::optional<int> rightInkEdge(const QImage& image, int row) {
+    for (int x = image.width() - 1; x >= 0; --x) {
+        if (qAlpha(image.pixel(x, row)) == 255) {
+            return x;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(CaptionPainting, TheDefaultLookDrawsExactlyThePlainText) {
+    struct Case {
+        const char* name;
+        Caption caption;
+    };
+    const QString longText =
+        QStringLiteral("中国人 face captions wrap at word boundaries ").repeated(40);
+    const Case cases[] = {
+        {"one line", {QStringLiteral("中国人 Moxilo"), pixelFont(20), false, {200, 24}}},
+        {"one line at 1.5x",
+         {QStringLiteral("中国人 Moxilo"), pixelFont(20), false, {200, 24}, 1.5}},
+        {"one line longer than the box", {longText, pixelFont(20), false, {200, 24}}},
+        {"wrapped", {longText, pixelFont(20), true, {200, 60}}},
+        {"wrapped at 1.5x", {longText, pixelFont(20), true, {28, 128}, 1.5}},
+    };
+    for (const Case& testCase : cases) {
+        const QImage expected = plainlyDrawn(testCase.caption);
+        ASSERT_FALSE(isEmpty(expected)) << testCase.name;
+        EXPECT_EQ(paintedCaption(testCase.caption, CaptionLook{}), expected) << testCase.name;
+    }
+}
+
+TEST(CaptionPainting, AnInvisibleOutlineLeavesTheLettersWhereThePlainTextIs) {
+    for (const bool wordWrap : {false, true}) {
+        const Caption caption{QStringLiteral("Moxilo 中国"), pixelFont(30), wordWrap, {200, 50}};
+        CaptionLook look;
+        look.outlineWidth = 3;
+        look.outlineColour = Qt::transparent;
+        const QImage outlined = paintedCaption(caption, look);
+        const QImage plain = plainlyDrawn(caption);
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                differing +=
+                    std::abs(qAlpha(outlined.pixel(x, y)) - qAlpha(plain.pixel(x, y))) > 96;
+            }
+        }
+        EXPECT_EQ(differing, 0) << (wordWrap ? "wrapped" : "one line");
+    }
+}
+
+// Along the middle row of a big "I", right of its stem: the fill, then the
+// outline colour about `width` pixels thick, then nothing.
+TEST(CaptionPainting, TheOutlineIsARingOfItsColourAroundTheFilledGlyph) {
+    struct Case {
+        int width;
+        QColor colour;
+    };
+    const Caption caption;
+    const QImage plain = paintedCaption(caption, CaptionLook{});
+    const int row = caption.size.height() / 2;
+    const std::optional<int> stemEdge = rightInkEdge(plain, row);
+    ASSERT_TRUE(stemEdge.has_value());
+    // The stem's antialiased last column mixes fill and outline; the ring
+    // proper starts after it.
+    const int ringStart = *stemEdge + 2;
+    double previousThickness = 0;
+    for (const Case& testCase :
+         {Case{1, Qt::black}, Case{2, Qt::red}, Case{3, Qt::blue}, Case{4, QColor(0, 160, 0)},
+          Case{6, Qt::black}, Case{8, Qt::magenta}}) {
+        CaptionLook look;
+        look.outlineWidth = testCase.width;
+        look.outlineColour = testCase.colour;
+        const QImage outlined = paintedCaption(caption, look);
+        EXPECT_TRUE(hasColour(outlined, *stemEdge - 2, row, kFill)) << testCase.width << " inside";
+        EXPECT_TRUE(hasColour(outlined, ringStart + (testCase.width - 1) / 2, row, testCase.colour))
+            << testCase.width << " just outside";
+        EXPECT_EQ(qAlpha(outlined.pixel(ringStart + testCase.width + 1, row)), 0)
+            << testCase.width << " further out";
+        double thickness = 0;
+        for (int x = ringStart; x < outlined.width(); ++x) {
+            thickness += qAlpha(outlined.pixel(x, row)) / 255.0;
+        }
+        EXPECT_NEAR(thickness, testCase.width, 1.0) << testCase.width;
+        EXPECT_GT(thickness, previousThickness) << testCase.width << ": grows with the width";
+        previousThickness = thickness;
+    }
+}
+
+TEST(CaptionPainting, OutlinesWiderThanTheWidestAreDrawnAtTheWidest) {
+    const Caption caption;
+    CaptionLook widest;
+    widest.outlineWidth = kWidestOutline;
+    CaptionLook wider = widest;
+    wider.outlineWidth = 1'000'000;
+    EXPECT_EQ(paintedCaption(caption, wider), paintedCaption(caption, widest));
+}
+
+TEST(CaptionPainting, TheShadowFallsDarkBelowAndRightOfTheLettersOnly) {
+    const Caption caption;
+    const QImage plain = paintedCaption(caption, CaptionLook{});
+    CaptionLook look;
+    look.shadow = true;
+    const QImage shadowed = paintedCaption(caption, look);
+    const int row = caption.size.height() / 2;
+    const int edge = rightInkEdge(plain, row).value_or(0);
+    const auto dark = [](QRgb pixel) {
+        return qAlpha(pixel) > 40 && qRed(pixel) < 20 && qGreen(pixel) < 20 && qBlue(pixel) < 20;
+    };
+    EXPECT_EQ(qAlpha(plain.pixel(edge + 3, row)), 0);
+    EXPECT_TRUE(dark(shadowed.pixel(edge + 3, row))) << "right of the stem";
+    // Below the stem's foot, in its middle column.
+    const int column = edge - 4;
+    int foot = row;
+    while (foot + 1 < plain.height() && qAlpha(plain.pixel(column, foot + 1)) == 255) {
+        ++foot;
+    }
+    EXPECT_EQ(qAlpha(plain.pixel(column, foot + 3)), 0);
+    EXPECT_TRUE(dark(shadowed.pixel(column, foot + 3))) << "below the foot";
+    // Above and left of the stem stays clear.
+    int top = row;
+    while (top > 0 && qAlpha(plain.pixel(column, top - 1)) == 255) {
+        --top;
+    }
+    // The blur spreads 6 pixels from the antialiased edge; the offset takes 2 back.
+    EXPECT_EQ(qAlpha(shadowed.pixel(column, top - 6)), 0) << "above the stem";
+    EXPECT_TRUE(hasColour(shadowed, edge - 2, row, kFill)) << "the letter stays on top";
+}
+
+TEST(CaptionPainting, TheShadowLiesBeneathTheOutline) {
+    const Caption caption;
+    const QImage plain = paintedCaption(caption, CaptionLook{});
+    const int row = caption.size.height() / 2;
+    const int edge = rightInkEdge(plain, row).value_or(0);
+    CaptionLook look;
+    look.outlineWidth = 4;
+    look.outlineColour = Qt::red;
+    look.shadow = true;
+    const QImage drawn = paintedCaption(caption, look);
+    EXPECT_TRUE(hasColour(drawn, edge + 3, row, Qt::red)) << "the outline on top of the shadow";
+    EXPECT_GT(qAlpha(drawn.pixel(edge + 4 + 3, row)), 0) << "the shadow beyond the outline";
+}
+
+TEST(CaptionPainting, AnInstalledFamilyChangesTheLettersAndAMissingOneFallsBack) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(kOtherFamily));
+    Caption caption{QStringLiteral("Moxilo"), pixelFont(30), false, {200, 50}};
+    const QImage own = paintedCaption(caption, CaptionLook{});
+
+    const QFont other = captionFont(caption.font, kOtherFamily);
+    EXPECT_EQ(other.families(), (QStringList{kOtherFamily, kLatinFamily}))
+        << "the label's faces stay behind for characters the family lacks";
+    EXPECT_EQ(other.pixelSize(), 30);
+    Caption inOther = caption;
+    inOther.font = other;
+    EXPECT_NE(paintedCaption(inOther, CaptionLook{}), own);
+
+    for (const QString& missing : {QString(), QStringLiteral("No Such Family Anywhere")}) {
+        Caption fallenBack = caption;
+        fallenBack.font = captionFont(caption.font, missing);
+        EXPECT_EQ(fallenBack.font, caption.font) << missing.toStdString();
+        EXPECT_EQ(paintedCaption(fallenBack, CaptionLook{}), own) << missing.toStdString();
+    }
+}
+
+TEST(CaptionPainting, EmptyTextDrawsNothingWhateverTheLook) {
+    CaptionLook look;
+    look.outlineWidth = kWidestOutline;
+    look.shadow = true;
+    for (const bool wordWrap : {false, true}) {
+        const Caption caption{QString(), pixelFont(30), wordWrap, {200, 50}};
+        EXPECT_TRUE(isEmpty(paintedCaption(caption, look))) << wordWrap;
+    }
+}
+
+// The largest font height the size spinner reaches, the widest outline, the
+// shadow and 2,000 characters at 1.5x: the drawing stays inside the box.
+TEST(CaptionPainting, TheLargestCaptionStaysInsideItsBox) {
+    QFont largest(kLatinFamily);
+    largest.setPixelSize(INT_MAX);
+    CaptionLook look;
+    look.outlineWidth = kWidestOutline;
+    look.outlineColour = Qt::red;
+    look.shadow = true;
+    const QString text = QStringLiteral("中国人 Moxilo ").repeated(200);
+    const QRect box(30, 30, 200, 24);
+    for (const bool wordWrap : {false, true}) {
+        const QImage image = painted(QSize(260, 84), 1.5, [&](QPainter& painter) {
+            paintCaption(painter, box, text, largest, kFill, wordWrap, look);
+        });
+        const QRect inDevicePixels(box.topLeft() * 1.5, box.size() * 1.5);
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int ink = qAlpha(image.pixel(x, y)) != 0 ? 1 : 0;
+                (inDevicePixels.contains(x, y) ? inside : outside) += ink;
+            }
+        }
+        EXPECT_GT(inside, 0) << wordWrap;
+        EXPECT_EQ(outside, 0) << wordWrap;
+    }
+}
+
+}  // namespace
+}  // namespace moxilo::captions
