@@ -1,25 +1,23 @@
-// The real program's peak memory in use: a build of it whose site is the demo site on a
-// fixed loopback port, on a private Xvfb display, driven with real clicks (xdotool): load
-// page 1, wait for the rows, click a row, wait for the face. Then its VmHWM, the most
-// resident memory it has had. Counters: peak_mb (the largest of the runs) and, beside it,
-// minimal_peak_mb, the minimal Qt Widgets program's VmHWM once its window is painted.
+// The real program's peak memory in use: the program, told with --site where the demo
+// site serves (on a port the system picked), on a private Xvfb display, driven with real
+// clicks (xdotool): load page 1, wait for the rows, click a row, wait for the face. Then
+// its VmHWM, the most resident memory it has had. Counters: peak_mb (the largest of the runs) and,
+// beside it, minimal_peak_mb, the minimal Qt Widgets program's VmHWM once its window is painted.
 
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "announcing_child.h"
 #include "control_table.h"
 #include "first_paint.h"
-#include "moxilo/loopback/socket.h"
 #include "watched_display.h"
 
 namespace moxilo::bench {
@@ -30,16 +28,6 @@ using namespace std::chrono_literals;
 constexpr auto kSiteBound = 10s;
 constexpr auto kStepBound = 20s;
 constexpr double kMegabyte = 1024.0 * 1024.0;
-
-bool acceptsConnections(std::uint16_t port) {
-    const loopback::Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return socket.valid() &&
-           connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-}
 
 // Polls `done` until it holds or `bound` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
@@ -53,22 +41,23 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds boun
     return true;
 }
 
-// The demo site on the port the measured build is made for; empty when it could not
-// serve there (another server holds the port).
-std::optional<ChildProcess> startDemoSite(const std::vector<std::string>& environment) {
-    if (acceptsConnections(MOXILO_BENCH_SITE_PORT)) {
-        return std::nullopt;  // whatever answers there is not ours to measure against
+struct ServedSite {
+    ChildProcess process;
+    std::string root;  // "http://127.0.0.1:PORT"
+};
+
+// The demo site on a free port, with the root it announces; empty when it did not serve.
+std::optional<ServedSite> startDemoSite(const std::vector<std::string>& environment) {
+    const std::vector<std::string> arguments = {MOXILO_BENCH_DEMO_SITE, "--port", "0"};
+    std::optional<AnnouncingChild> site = startAndReadFirstLine(arguments, environment, kSiteBound);
+    // "moxilo-demo-site: serving http://127.0.0.1:PORT (...)"
+    constexpr std::string_view kServing = "serving ";
+    const std::size_t at = site ? site->firstLine.find(kServing) : std::string::npos;
+    if (at == std::string::npos) {
+        return std::nullopt;
     }
-    const std::vector<std::string> arguments = {MOXILO_BENCH_DEMO_SITE, "--port",
-                                                std::to_string(MOXILO_BENCH_SITE_PORT)};
-    std::optional<ChildProcess> site = ChildProcess::start(
-        arguments, {.environment = environment, .standardOutput = {}, .quiet = true});
-    const bool serving =
-        site &&
-        waitUntil(
-            [&] { return !site->waitForExit(0ms) && acceptsConnections(MOXILO_BENCH_SITE_PORT); },
-            kSiteBound);
-    return serving ? std::move(site) : std::nullopt;
+    const std::string_view rest = std::string_view(site->firstLine).substr(at + kServing.size());
+    return ServedSite{std::move(site->process), std::string(rest.substr(0, rest.find(' ')))};
 }
 
 // A control of the main window, as a place on the screen.
@@ -140,14 +129,14 @@ void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
     }
     XScreen& screen = display.screen();
     const std::vector<std::string>& environment = display.programEnvironment();
-    const std::optional<ChildProcess> site = startDemoSite(environment);
+    const std::optional<ServedSite> site = startDemoSite(environment);
     if (!site) {
-        state.SkipWithError("the demo site could not serve on its port (is another server on it?)");
+        state.SkipWithError("the demo site did not start serving");
         return;
     }
     std::size_t peak = 0;
     for (auto _ : state) {
-        const std::vector<std::string> program = {MOXILO_BENCH_SITE_PROGRAM};
+        const std::vector<std::string> program = {MOXILO_BENCH_PROGRAM, "--site", site->root};
         const std::optional<StartedProgram> started =
             startUntilPainted(screen, program, environment, kProgramTitle);
         if (!started || !loadAndPreview(display, started->window)) {
