@@ -1,22 +1,23 @@
 // The real program's peak memory in use: the program, told with --site where the demo
 // site serves (on a port the system picked), on a private Xvfb display, driven with real
-// clicks (xdotool): load page 1, wait for the rows, click a row, wait for the face. Then
-// its VmHWM, the most resident memory it has had. Counters: peak_mb (the largest of the runs) and,
-// beside it, minimal_peak_mb, the minimal Qt Widgets program's VmHWM once its window is painted.
+// clicks: load page 1, show the face of a row, and read its VmHWM, the most resident
+// memory it has had; then browse on to three pages and ten faces in all and read it
+// again. The baseline is the minimal Qt Widgets window with one button whose text is
+// Chinese, in the face the program picks for Chinese. Each figure is the largest of the
+// runs; the counters are listed in bench/README.md.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "announcing_child.h"
-#include "control_table.h"
+#include "catalogue_walk.h"
 #include "first_paint.h"
 #include "watched_display.h"
 
@@ -26,20 +27,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kSiteBound = 10s;
-constexpr auto kStepBound = 20s;
 constexpr double kMegabyte = 1024.0 * 1024.0;
-
-// Polls `done` until it holds or `bound` passes.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+// After page 1 and its first face: the further pages, and the rows whose faces are shown
+// on each page it reaches (page 1 included), for three pages and ten faces in all.
+constexpr int kFurtherPages = 2;
+constexpr int kFurtherFacesOnFirstPage = 3;
+constexpr int kFacesOnFurtherPages = 3;
 
 struct ServedSite {
     ChildProcess process;
@@ -60,65 +53,72 @@ std::optional<ServedSite> startDemoSite(const std::vector<std::string>& environm
     return ServedSite{std::move(site->process), std::string(rest.substr(0, rest.find(' ')))};
 }
 
-// A control of the main window, as a place on the screen.
-ScreenArea controlOnScreen(const MappedWindow& window, std::string_view name) {
-    const app::ControlGeometry geometry = app::controlEntry(name).geometry;
-    ScreenArea area{window.area.x + geometry.left, window.area.y + geometry.top, geometry.width,
-                    geometry.height};
-    for (std::string_view parent = app::controlEntry(name).parent; !parent.empty();
-         parent = app::controlEntry(parent).parent) {
-        area.x += app::controlEntry(parent).geometry.left;
-        area.y += app::controlEntry(parent).geometry.top;
-    }
-    return area;
+// Page 1 and the face of its first row.
+bool firstPageAndFace(const CatalogueWalk& walk) {
+    return walk.loadFirstPage() && walk.showFaceOfRow(0);
 }
 
-// A real left click at a place on the screen.
-bool click(const std::vector<std::string>& environment, int x, int y) {
-    const std::vector<std::string> arguments = {
-        MOXILO_BENCH_XDOTOOL, "mousemove", "--sync", std::to_string(x),
-        std::to_string(y),    "click",     "1"};
-    std::optional<ChildProcess> xdotool = ChildProcess::start(
-        arguments, {.environment = environment, .standardOutput = {}, .quiet = true});
-    return xdotool && xdotool->waitForExit(kStepBound) == 0;
+// From the first face on to three pages and ten faces.
+bool browseOn(const CatalogueWalk& walk) {
+    for (int row = 1; row <= kFurtherFacesOnFirstPage; ++row) {
+        if (!walk.showFaceOfRow(row)) {
+            return false;
+        }
+    }
+    for (int page = 0; page < kFurtherPages; ++page) {
+        if (!walk.nextPage()) {
+            return false;
+        }
+        for (int row = 0; row < kFacesOnFurtherPages; ++row) {
+            if (!walk.showFaceOfRow(row)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
-// Text drawn in the list's item area: the rows have arrived.
-bool showsRows(const XScreen& screen, const ScreenArea& list) {
-    // Below the header, left of where a scroll bar may appear.
-    const ScreenArea rows{list.x + 8, list.y + 40, list.width - 40, 60};
-    return std::ranges::any_of(screen.pixels(rows), [](std::uint32_t pixel) {
-        return (pixel >> 16 & 0xFF) < 0x60 && (pixel >> 8 & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
-    });
+// A minimal window's VmHWM once it is painted; empty when it did not paint.
+std::optional<std::size_t> minimalPeak(WatchedDisplay& display,
+                                       const std::vector<std::string>& arguments) {
+    const std::optional<StartedProgram> started = startUntilPainted(
+        display.screen(), arguments, display.programEnvironment(), MOXILO_BENCH_MINIMAL_TITLE);
+    return started ? started->process.peakResidentBytes() : std::nullopt;
 }
 
-// Loads page 1 and previews the face of a row near the top; false when a step did not happen.
-bool loadAndPreview(const WatchedDisplay& display, const MappedWindow& window) {
-    const XScreen& screen = display.screen();
-    const std::vector<std::string>& environment = display.programEnvironment();
-    const ScreenArea button = controlOnScreen(window, app::control::loadButton);
-    const ScreenArea list = controlOnScreen(window, app::control::catalogueList);
-    const ScreenArea picture = controlOnScreen(window, app::control::pictureBox);
-    if (!click(environment, button.x + button.width / 2, button.y + button.height / 2) ||
-        !waitUntil([&] { return showsRows(screen, list); }, kStepBound)) {
-        return false;
+double megabytes(std::size_t bytes) {
+    return static_cast<double>(bytes) / kMegabyte;
+}
+
+struct ProgramPeaks {
+    std::size_t firstFace = 0;
+    std::size_t browsed = 0;
+};
+
+// One run of the program, ended before this returns; empty with `failure` set when a step
+// did not happen.
+std::optional<ProgramPeaks> runProgram(WatchedDisplay& display,
+                                       const std::vector<std::string>& program,
+                                       std::string& failure) {
+    const std::optional<StartedProgram> started =
+        startUntilPainted(display.screen(), program, display.programEnvironment(), kProgramTitle);
+    if (!started) {
+        failure = "the program did not paint its window";
+        return std::nullopt;
     }
-    const std::vector<std::uint32_t> empty = screen.pixels(picture);
-    if (!click(environment, list.x + list.width / 2, list.y + 60) ||
-        !waitUntil([&] { return screen.pixels(picture) != empty; }, kStepBound)) {
-        return false;
+    const CatalogueWalk walk(display, started->window);
+    if (!firstPageAndFace(walk)) {
+        failure = "the program did not load page 1 and show the face";
+        return std::nullopt;
     }
-    // The face is shown once the picture holds still.
-    std::vector<std::uint32_t> shown = screen.pixels(picture);
-    return waitUntil(
-        [&] {
-            std::this_thread::sleep_for(100ms);
-            std::vector<std::uint32_t> now = screen.pixels(picture);
-            const bool still = now == shown;
-            shown = std::move(now);
-            return still;
-        },
-        kStepBound);
+    ProgramPeaks peaks;
+    peaks.firstFace = started->process.peakResidentBytes().value_or(0);
+    if (!browseOn(walk)) {
+        failure = "the program did not show three pages and ten faces";
+        return std::nullopt;
+    }
+    peaks.browsed = started->process.peakResidentBytes().value_or(0);
+    return peaks;
 }
 
 void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
@@ -127,32 +127,44 @@ void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
         state.SkipWithError("no private X display");
         return;
     }
-    XScreen& screen = display.screen();
-    const std::vector<std::string>& environment = display.programEnvironment();
-    const std::optional<ServedSite> site = startDemoSite(environment);
+    const std::optional<ServedSite> site = startDemoSite(display.programEnvironment());
     if (!site) {
         state.SkipWithError("the demo site did not start serving");
         return;
     }
-    std::size_t peak = 0;
+    const std::vector<std::string> program = {MOXILO_BENCH_PROGRAM, "--site", site->root};
+    const std::vector<std::string> minimal = {MOXILO_BENCH_MINIMAL_WINDOW};
+    const std::vector<std::string> minimalChinese = {MOXILO_BENCH_MINIMAL_WINDOW, "--chinese"};
+    ProgramPeaks largest;
+    std::size_t growth = 0;
+    std::size_t chineseBaseline = 0;
     for (auto _ : state) {
-        const std::vector<std::string> program = {MOXILO_BENCH_PROGRAM, "--site", site->root};
-        const std::optional<StartedProgram> started =
-            startUntilPainted(screen, program, environment, kProgramTitle);
-        if (!started || !loadAndPreview(display, started->window)) {
-            state.SkipWithError("the program did not load the page and show the face");
+        std::string failure;
+        const std::optional<ProgramPeaks> peaks = runProgram(display, program, failure);
+        if (!peaks) {
+            state.SkipWithError(failure.c_str());
             return;
         }
-        peak = std::max(peak, started->process.peakResidentBytes().value_or(0));
+        largest.firstFace = std::max(largest.firstFace, peaks->firstFace);
+        largest.browsed = std::max(largest.browsed, peaks->browsed);
+        growth = std::max(growth, peaks->browsed - std::min(peaks->browsed, peaks->firstFace));
+        chineseBaseline =
+            std::max(chineseBaseline, minimalPeak(display, minimalChinese).value_or(0));
     }
-    const std::vector<std::string> minimal = {MOXILO_BENCH_MINIMAL_WINDOW};
-    const std::optional<StartedProgram> baseline =
-        startUntilPainted(screen, minimal, environment, MOXILO_BENCH_MINIMAL_TITLE);
-    state.counters["peak_mb"] = static_cast<double>(peak) / kMegabyte;
-    state.counters["minimal_peak_mb"] =
-        baseline
-            ? static_cast<double>(baseline->process.peakResidentBytes().value_or(0)) / kMegabyte
-            : 0.0;
+    if (chineseBaseline == 0) {
+        state.SkipWithError("the minimal Chinese window did not paint");
+        return;
+    }
+    const auto overBaseline = [&](std::size_t bytes) {
+        return static_cast<double>(bytes) / static_cast<double>(chineseBaseline);
+    };
+    state.counters["peak_mb"] = megabytes(largest.firstFace);
+    state.counters["vs_minimal_chinese"] = overBaseline(largest.firstFace);
+    state.counters["browsed_peak_mb"] = megabytes(largest.browsed);
+    state.counters["browsed_vs_minimal_chinese"] = overBaseline(largest.browsed);
+    state.counters["growth_mb"] = megabytes(growth);
+    state.counters["minimal_chinese_peak_mb"] = megabytes(chineseBaseline);
+    state.counters["minimal_peak_mb"] = megabytes(minimalPeak(display, minimal).value_or(0));
 }
 BENCHMARK(peakMemoryAfterLoadAndPreview)->Iterations(3)->Unit(benchmark::kMillisecond);
 
