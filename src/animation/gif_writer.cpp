@@ -36,7 +36,7 @@ struct FrameImage {
 
 // The pixels of `area` that differ from `previous` (all of them without one) in a palette of
 // their own; the others point at a transparent index, so the frame before shows through.
-std::optional<FrameImage> frameImageOf(const QImage& current, const QImage& previous, QRect area) {
+FrameImage frameImageOf(const QImage& current, const QImage& previous, QRect area) {
     FrameImage image;
     image.area = area;
     std::vector<QRgb> changed;
@@ -56,17 +56,14 @@ std::optional<FrameImage> frameImageOf(const QImage& current, const QImage& prev
         }
     }
     const bool keepsSome = changed.size() < isChanged.size();
-    std::optional<ReducedColours> reduced =
+    ReducedColours reduced =
         reduceColours(changed, keepsSome ? kMaxPaletteColours - 1 : kMaxPaletteColours);
-    if (!reduced) {
-        return std::nullopt;
-    }
-    image.palette = std::move(reduced->palette);
+    image.palette = std::move(reduced.palette);
     if (keepsSome) {
         image.transparentIndex = static_cast<int>(image.palette.size());
     }
     image.indices.reserve(isChanged.size());
-    auto nextChanged = reduced->indices.begin();
+    auto nextChanged = reduced.indices.begin();
     for (const bool differs : isChanged) {
         image.indices.push_back(differs ? *nextChanged++
                                         : static_cast<GifPixelType>(image.transparentIndex));
@@ -235,11 +232,7 @@ GifOutcome GifWriter::addFrame(const QImage& frame, int delayMs) {
     if (area.isEmpty()) {
         area = QRect(0, 0, 1, 1);  // the same picture again: one transparent pixel
     }
-    const std::optional<FrameImage> image = frameImageOf(current, output.previous, area);
-    if (!image) {
-        return output.end({GifProblem::writeFailed});
-    }
-    if (!output.writeFrame(*image, delayMs)) {
+    if (!output.writeFrame(frameImageOf(current, output.previous, area), delayMs)) {
         return output.outcome;
     }
     output.previous = std::move(current);

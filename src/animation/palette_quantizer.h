@@ -5,7 +5,6 @@
 
 #include <QRgb>
 
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,10 +15,10 @@ struct ReducedColours {
     std::vector<GifPixelType> indices;  // one per pixel, into palette
 };
 
-// Pixels of at most `maxColours` (1 to 256) distinct colours keep them exactly. More are cut
-// by giflib's median cut, whose palette is then moved to the mean of the pixels each colour
-// stands for (giflib's own colours sit at the low corner of its 5-bit cells).
-// None when giflib could not allocate its work space.
-std::optional<ReducedColours> reduceColours(std::span<const QRgb> pixels, int maxColours);
+// Pixels of at most `maxColours` (1 to 256) distinct colours keep them exactly. More get a
+// median cut over their own 8-bit values (giflib's GifQuantizeBuffer works on 5-bit cells
+// and leaves photos about 6 dB worse), refined by a few k-means steps, and each pixel the
+// nearest colour of it.
+ReducedColours reduceColours(std::span<const QRgb> pixels, int maxColours);
 
 }  // namespace moxilo::animation
