@@ -13,12 +13,12 @@ QRect changedArea(const QImage& previous, const QImage& current) {
         const auto* was = reinterpret_cast<const QRgb*>(previous.constScanLine(y));
         const auto* now = reinterpret_cast<const QRgb*>(current.constScanLine(y));
         const auto* end = now + current.width();
-        const auto first = std::mismatch(now, end, was).first;
+        const auto* const first = std::mismatch(now, end, was).first;
         if (first == end) {
             continue;
         }
         // The last difference, found from the row's end.
-        auto last = end - 1;
+        const auto* last = end - 1;
         while (*last == was[last - now]) {
             --last;
         }

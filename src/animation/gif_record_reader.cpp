@@ -20,12 +20,8 @@ std::span<const GifByteType> subBlock(const GifByteType* block) {
 bool namesLoopApplication(std::span<const GifByteType> identifier) {
     const std::string_view name(reinterpret_cast<const char*>(identifier.data()),
                                 identifier.size());
-    for (const std::string_view application : kLoopApplications) {
-        if (name == application) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(
+        kLoopApplications, [name](std::string_view application) { return name == application; });
 }
 
 }  // namespace

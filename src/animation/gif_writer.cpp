@@ -72,7 +72,8 @@ FrameImage frameImageOf(const QImage& current, const QImage& previous, QRect are
 }
 
 ColourMapHandle colourMapOf(const FrameImage& image) {
-    const int entries = static_cast<int>(image.palette.size()) + (image.transparentIndex >= 0);
+    const int entries =
+        static_cast<int>(image.palette.size()) + (image.transparentIndex >= 0 ? 1 : 0);
     std::array<GifColorType, kMaxPaletteColours> colours{};
     for (std::size_t i = 0; i < image.palette.size(); ++i) {
         colours[i] = {static_cast<GifByteType>(qRed(image.palette[i])),

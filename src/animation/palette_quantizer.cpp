@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -105,7 +106,7 @@ struct Box {
     double error() const { return errorAlong(0) + errorAlong(1) + errorAlong(2); }
     QRgb mean() const {
         const auto channel = [&](int c) {
-            return std::clamp(static_cast<int>(sum[c] / weight + 0.5), 0, 255);
+            return std::clamp(static_cast<int>(std::lround(sum[c] / weight)), 0, 255);
         };
         return qRgb(channel(0), channel(1), channel(2));
     }
