@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "frame_psnr.h"
 #include "fuzz_input.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_summary.h"
@@ -45,22 +45,6 @@ bool hasAtMostColours(const QImage& frame, std::size_t most) {
         }
     }
     return true;
-}
-
-double psnr(const QImage& expected, const QImage& actual) {
-    double squares = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = expected.pixel(x, y);
-            const QRgb b = actual.pixel(x, y);
-            for (const int difference :
-                 {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
-                squares += difference * difference;
-            }
-        }
-    }
-    const double mean = squares / (3.0 * expected.width() * expected.height());
-    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 // What the writer keeps of a frame: its colours, without alpha.
@@ -103,7 +87,7 @@ void writeAgainAndCompare(animation::GifFrameWalk& walk) {
         if (fewColoursSoFar) {
             require(actual == expected, "frames of at most 255 colours come back exactly");
         } else {
-            require(psnr(expected, actual) >= kLeastPsnrDb,
+            require(animation::psnrDb(expected, actual) >= kLeastPsnrDb,
                     "frames come back within the reduction's error");
         }
     }

@@ -19,11 +19,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "composed_frames.h"
+#include "frame_psnr.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_writer.h"
 #include "moxilo/bench/run_timing.h"
@@ -84,24 +84,6 @@ bool writtenByImageMagick(const QDir& folder, const QStringList& pngs) {
            convert.exitCode() == 0;
 }
 
-double psnr(const QImage& expected, const QImage& actual) {
-    double squares = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        const auto* want = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        const auto* got = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
-        for (int x = 0; x < expected.width(); ++x) {
-            for (const int difference :
-                 {qRed(want[x]) - qRed(got[x]), qGreen(want[x]) - qGreen(got[x]),
-                  qBlue(want[x]) - qBlue(got[x])}) {
-                squares += difference * difference;
-            }
-        }
-    }
-    const double mean = squares / (3.0 * expected.width() * expected.height());
-    constexpr double kIdentical = 99;
-    return mean == 0 ? kIdentical : 10 * std::log10(255.0 * 255.0 / mean);
-}
-
 // The mean PSNR of a GIF's frames against the composed ones; none when the frames differ
 // in number.
 std::optional<double> meanPsnr(const QByteArray& gif, const std::vector<QImage>& frames) {
@@ -109,7 +91,7 @@ std::optional<double> meanPsnr(const QByteArray& gif, const std::vector<QImage>&
     double total = 0;
     std::size_t index = 0;
     for (; walk.next() && index < frames.size(); ++index) {
-        total += psnr(frames[index], walk.frame().convertToFormat(QImage::Format_RGB32));
+        total += animation::psnrDb(frames[index], walk.frame());
     }
     if (index != frames.size() || !walk.outcome().ok()) {
         return std::nullopt;

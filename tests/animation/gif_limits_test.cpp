@@ -63,6 +63,11 @@ QByteArray oneEncodedSquare(int screenSide, int frameSide) {
     return bytes;
 }
 
+// An 8 x 8 screen with one 8 x 8 frame whose picture data is `data` as it is.
+QByteArray eightSquareWithData(std::string_view data) {
+    return GifBytes().screen(8, 8, kColours).imageWithData(8, 8, data).trailer().bytes();
+}
+
 struct WalkResult {
     int frames = 0;
     GifProblem walkProblem = GifProblem::none;
@@ -180,36 +185,19 @@ TEST(GifLimitsTest, EveryHostileFileHasABoundedOutcome) {
          0,
          {}},
         {"LZW garbage",
-         [] {
-             return GifBytes()
-                 .screen(8, 8, kColours)
-                 .imageWithData(8, 8, std::string("\x02\x04\xFF\xFF\xFF\xFF\x00", 7))
-                 .trailer()
-                 .bytes();
-         },
+         [] { return eightSquareWithData(std::string_view("\x02\x04\xFF\xFF\xFF\xFF\x00", 7)); },
          0,
          GifProblem::damaged,
          1,
          {8, 8}},
         {"picture data ending early",
-         [] {
-             return GifBytes()
-                 .screen(8, 8, kColours)
-                 .imageWithData(8, 8, std::string("\x02\x01\x04\x00", 4))
-                 .trailer()
-                 .bytes();
-         },
+         [] { return eightSquareWithData(std::string_view("\x02\x01\x04\x00", 4)); },
          0,
          GifProblem::damaged,
          1,
          {8, 8}},
         {"a code size past 8 bits",
-         [] {
-             return GifBytes()
-                 .screen(8, 8, kColours)
-                 .imageWithData(8, 8, std::string("\x0C\x00", 2))
-                 .bytes();
-         },
+         [] { return eightSquareWithData(std::string_view("\x0C\x00", 2)); },
          0,
          GifProblem::damaged,
          0,

@@ -8,13 +8,13 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <utility>
 #include <vector>
 
+#include "frame_psnr.h"
 #include "gif_handles.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
@@ -61,22 +61,6 @@ QImage photoLike(int step) {
         }
     }
     return frame;
-}
-
-double psnr(const QImage& expected, const QImage& actual) {
-    double squares = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = expected.pixel(x, y);
-            const QRgb b = actual.pixel(x, y);
-            for (const int difference :
-                 {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
-                squares += difference * difference;
-            }
-        }
-    }
-    const double mean = squares / (3.0 * expected.width() * expected.height());
-    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 GifWriteSettings settingsFor(std::optional<int> loops = 0) {
@@ -178,7 +162,7 @@ TEST(GifWriterTest, PhotoLikeFramesComeBackWithinTheReductionsError) {
     const std::vector<QImage> decoded = walked(written(frames, settingsFor()));
     ASSERT_EQ(decoded.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_GE(psnr(frames[i], decoded[i]), 32.0) << "frame " << i;
+        EXPECT_GE(psnrDb(frames[i], decoded[i]), 32.0) << "frame " << i;
         EXPECT_EQ(qAlpha(decoded[i].pixel(5, 5)), 255);
     }
 }
