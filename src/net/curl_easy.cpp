@@ -315,11 +315,14 @@ bool CurlEasy::useHttp10() {
 }
 
 bool CurlEasy::setStopToken(std::stop_token stop) {
+    CURL* const h = handle_.get();
+    if (!stop.stop_possible()) {
+        return setOption(h, CURLOPT_NOPROGRESS, 1L);
+    }
     if (!stop_) {
         stop_ = std::make_unique<std::stop_token>();
     }
     *stop_ = std::move(stop);
-    CURL* const h = handle_.get();
     return setOption(h, CURLOPT_XFERINFOFUNCTION, checkStop) &&
            setOption(h, CURLOPT_XFERINFODATA, stop_.get()) && setOption(h, CURLOPT_NOPROGRESS, 0L);
 }
