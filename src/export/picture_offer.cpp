@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 
+#include <utility>
+
 #include "moxilo/export/picture_copy.h"
 
 namespace moxilo::exporting {
 
-PictureOffer::PictureOffer(const QImage& picture) : picture_(picture) {
+PictureOffer::PictureOffer(QImage picture) : picture_(std::move(picture)) {
     setImageData(picture_);
 }
 

@@ -21,7 +21,7 @@ namespace moxilo::exporting {
 class PictureOffer final : public QMimeData {
 public:
     // `picture` must not be null and must have a BMP size (bmpFileSize).
-    explicit PictureOffer(const QImage& picture);
+    explicit PictureOffer(QImage picture);
 
     // The picture (which the platform offers in every image format it can
     // write) and image/bmp. PNG is not listed itself: the platform lists it
