@@ -6,14 +6,12 @@
 
 #include <QObject>
 
-#include <cstdint>
-
 #include <QString>
 
 #include <optional>
 #include <stop_token>
 
-#include "interface_mailbox.h"
+#include "latest_only.h"
 #include "moxilo/catalogue/site.h"
 #include "widgets/catalogue_list.h"
 
@@ -27,9 +25,6 @@ class CatalogueBrowser : public QObject {
     Q_OBJECT
 public:
     CatalogueBrowser(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks);
-    ~CatalogueBrowser() override;
-    CatalogueBrowser(const CatalogueBrowser&) = delete;
-    CatalogueBrowser& operator=(const CatalogueBrowser&) = delete;
 
     // Catalogue pages count from 1; 0 means nothing has been loaded yet.
     [[nodiscard]] int pageNumber() const { return pageNumber_; }
@@ -44,15 +39,13 @@ private:
     };
     static LoadedPage loadPage(const catalogue::Site& site, int pageNumber,
                                const std::stop_token& stop);
-    void finishLoad(std::uint64_t load, LoadedPage page) const;
+    void showPage(LoadedPage page);
+    void applyPagingRule();
     void tick() const;
 
     const MainWindowControls& controls_;
     const catalogue::Site site_;
-    BackgroundTasks& tasks_;
-    SharedMailbox mailbox_;
-    std::uint64_t latestLoad_ = 0;
-    std::stop_source latestStop_;  // stops the latest load: the next press requests it
+    LatestOnly<LoadedPage> load_;
     int pageNumber_ = 0;
 };
 

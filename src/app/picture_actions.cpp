@@ -79,8 +79,7 @@ PictureActions::PictureActions(MainWindow& window, BackgroundTasks& tasks)
     : QObject(&window),
       window_(window),
       controls_(window.controls()),
-      tasks_(tasks),
-      mailbox_(std::make_shared<InterfaceMailbox>(this)),
+      reading_(tasks),
       menu_(new QMenu(&window)) {
     buildContextMenu();
     controls_.pictureFrame->setAcceptDrops(true);
@@ -116,32 +115,19 @@ void PictureActions::buildContextMenu() {
 }
 
 PictureActions::~PictureActions() {
-    mailbox_->close();
     letGoOfAlteredDragFolder();
 }
 
 void PictureActions::startReading(const catalogue::PictureSource& source, QString failurePrefix,
                                   std::u16string name) {
-    const std::uint64_t reading = ++latestReading_;
-    const bool started = tasks_.start([this, reading, source, failurePrefix, name,
-                                       mailbox = mailbox_](const std::stop_token&) mutable {
-        catalogue::UserPicture picture = catalogue::readPicture(source);
-        // `this` is used only in work the mailbox delivers, which never outlives it.
-        mailbox->post([this, reading, picture = std::move(picture),
-                       failurePrefix = std::move(failurePrefix), name = std::move(name)]() mutable {
-            show(reading, picture, failurePrefix, std::move(name));
-        });
-    });
-    if (!started) {  // no worker to be had: read here rather than not at all
-        show(reading, catalogue::readPicture(source), failurePrefix, std::move(name));
-    }
+    reading_.start(
+        [source](const std::stop_token&) { return catalogue::readPicture(source); },
+        [this, failurePrefix = std::move(failurePrefix), name = std::move(name)](
+            const catalogue::UserPicture& picture) { show(picture, failurePrefix, name); });
 }
 
-void PictureActions::show(std::uint64_t reading, const catalogue::UserPicture& picture,
-                          const QString& failurePrefix, std::u16string name) {
-    if (reading != latestReading_) {
-        return;  // a later read or a face click owns the picture box now
-    }
+void PictureActions::show(const catalogue::UserPicture& picture, const QString& failurePrefix,
+                          std::u16string name) {
     if (picture.picture.isNull()) {
         controls_.progressBar->showFailure(failurePrefix + picture.failure);
         return;
@@ -155,7 +141,7 @@ void PictureActions::show(std::uint64_t reading, const catalogue::UserPicture& p
 }
 
 void PictureActions::stopReading() {
-    ++latestReading_;
+    reading_.cancel();
 }
 
 void PictureActions::openFile(const QString& path) {

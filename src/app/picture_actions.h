@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "interface_mailbox.h"
+#include "latest_only.h"
 #include "moxilo/catalogue/user_picture.h"
 #include "moxilo/export/picture_file.h"
 
@@ -76,8 +76,8 @@ protected:
 private:
     void startReading(const catalogue::PictureSource& source, QString failurePrefix,
                       std::u16string name);
-    void show(std::uint64_t reading, const catalogue::UserPicture& picture,
-              const QString& failurePrefix, std::u16string name);
+    void show(const catalogue::UserPicture& picture, const QString& failurePrefix,
+              std::u16string name);
     void buildContextMenu();
     bool pressKey(const QKeyEvent& key);
     bool filterPictureBoxMouse(const QEvent& event);
@@ -91,9 +91,7 @@ private:
 
     MainWindow& window_;
     const MainWindowControls& controls_;
-    BackgroundTasks& tasks_;
-    SharedMailbox mailbox_;
-    std::uint64_t latestReading_ = 0;
+    LatestOnly<catalogue::UserPicture> reading_;
     QMenu* menu_;
     // The picture this put in the box, so a name goes with it while it stays.
     qint64 shownPicture_ = 0;
