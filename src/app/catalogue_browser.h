@@ -5,7 +5,6 @@
 // that ends applies the paging rule.
 
 #include <QObject>
-
 #include <QString>
 
 #include <optional>
@@ -13,21 +12,38 @@
 
 #include "latest_only.h"
 #include "moxilo/catalogue/site.h"
-#include "widgets/catalogue_list.h"
+#include "widgets/catalogue_rows.h"
+
+class QPushButton;
 
 namespace moxilo::app {
 
 class BackgroundTasks;
-class MainWindow;
-struct MainWindowControls;
+class CatalogueList;
+class PeriodTimer;
+class ProgressMeter;
 
 class CatalogueBrowser : public QObject {
     Q_OBJECT
 public:
-    CatalogueBrowser(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks);
+    struct Widgets {
+        QPushButton* loadButton;
+        QPushButton* nextPageButton;
+        QPushButton* previousPageButton;
+        ProgressMeter* progressBar;
+        PeriodTimer* progressTimer;
+        CatalogueList* catalogueList;
+    };
 
-    // Catalogue pages count from 1; 0 means nothing has been loaded yet.
-    [[nodiscard]] int pageNumber() const { return pageNumber_; }
+    CatalogueBrowser(const Widgets& widgets, catalogue::Site site, BackgroundTasks& tasks,
+                     QObject* parent);
+
+signals:
+    // The latest load failed, with the reason; a press clears the failure shown.
+    void failed(const QString& reason);
+    void failureCleared();
+    // A load has ended, overtaken or not.
+    void loadEnded();
 
 private:
     void pressNext();
@@ -41,12 +57,12 @@ private:
                                const std::stop_token& stop);
     void showPage(LoadedPage page);
     void applyPagingRule();
-    void tick() const;
+    void tick();
 
-    const MainWindowControls& controls_;
+    Widgets widgets_;
     const catalogue::Site site_;
     LatestOnly<LoadedPage> load_;
-    int pageNumber_ = 0;
+    int pageNumber_ = 0;  // counts from 1; 0 means nothing has been loaded yet
 };
 
 }  // namespace moxilo::app

@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "main_window.h"
-#include "moxilo/app/background_tasks.h"
 #include "moxilo/catalogue/face_preview.h"
 #include "moxilo/net/resource_download.h"
 #include "moxilo/text/codec.h"
@@ -14,23 +12,23 @@
 
 namespace moxilo::app {
 
-FacePreviewer::FacePreviewer(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks)
-    : QObject(&window),
-      window_(window),
+FacePreviewer::FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox,
+                             catalogue::Site site, BackgroundTasks& tasks, QObject* parent)
+    : QObject(parent),
+      catalogueList_(catalogueList),
+      pictureBox_(pictureBox),
       site_(std::move(site)),
       downloader_(std::make_shared<net::ResourceDownloader>()),
       preview_(tasks) {
-    connect(window.controls().catalogueList, &CatalogueList::itemAreaClicked, this,
-            &FacePreviewer::preview);
+    connect(catalogueList_, &CatalogueList::itemAreaClicked, this, &FacePreviewer::preview);
 }
 
 // Every click submits and downloads afresh, also for the face already shown.
 void FacePreviewer::preview() {
-    const CatalogueList* list = window_.controls().catalogueList;
-    const int row = list->selectedRow();
+    const int row = catalogueList_->selectedRow();
     const std::u16string_view itemId =
         row < 0 ? std::u16string_view()
-                : list->catalogue().rows().itemId(static_cast<std::size_t>(row));
+                : catalogueList_->catalogue().rows().itemId(static_cast<std::size_t>(row));
     emit previewStarted();
     preview_.start(
         [site = site_, id = text::fromWide(itemId),
@@ -45,9 +43,8 @@ void FacePreviewer::stop() {
 }
 
 void FacePreviewer::show(QImage picture) {
-    PictureBox* box = window_.controls().pictureBox;
-    box->setPicture(std::move(picture));
-    box->lower();
+    pictureBox_->setPicture(std::move(picture));
+    pictureBox_->lower();
 }
 
 }  // namespace moxilo::app

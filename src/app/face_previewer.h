@@ -20,12 +20,15 @@ class ResourceDownloader;
 namespace moxilo::app {
 
 class BackgroundTasks;
-class MainWindow;
+class CatalogueList;
+class PictureBox;
 
 class FacePreviewer : public QObject {
     Q_OBJECT
 public:
-    FacePreviewer(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks);
+    // A click in `catalogueList` previews its selected face in `pictureBox`.
+    FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox, catalogue::Site site,
+                  BackgroundTasks& tasks, QObject* parent);
 
     // Something else now owns the picture box: the running preview stops and
     // its face, should it still arrive, is not shown.
@@ -39,7 +42,8 @@ private:
     void preview();
     void show(QImage picture);
 
-    MainWindow& window_;
+    CatalogueList* catalogueList_;
+    PictureBox* pictureBox_;
     const catalogue::Site site_;
     // One for the life of the program, so downloads share the connection.
     std::shared_ptr<net::ResourceDownloader> downloader_;
