@@ -1,6 +1,7 @@
 #include "caption_selection.h"
 
-#include "main_window.h"
+#include <QWidget>
+
 #include "moxilo/captions/arrow_keys.h"
 #include "moxilo/captions/handle_layout.h"
 #include "widgets/caption_drag.h"
@@ -15,17 +16,8 @@ captions::Rect toRect(const QRect& rect) {
 
 }  // namespace
 
-CaptionSelection::CaptionSelection(MainWindow& window)
-    : QObject(&window),
-      window_(window),
-      controls_(window.controls()),
-      drag_(new CaptionDrag(this)) {
-    connect(&window, &MainWindow::captionPressed, this, &CaptionSelection::pressCaption);
-    connect(&window, &MainWindow::captionHovered, this, &CaptionSelection::layOutHandles);
-    connect(&window, &MainWindow::handlePressed, this, &CaptionSelection::pressHandle);
-    connect(&window, &MainWindow::backgroundPressed, this, &CaptionSelection::hideHandles);
-    connect(&window, &MainWindow::keyPressed, this, &CaptionSelection::pressKey);
-}
+CaptionSelection::CaptionSelection(const Handles& handles, QWidget& keyTarget, QObject* parent)
+    : QObject(parent), handles_(handles), keyTarget_(keyTarget), drag_(new CaptionDrag(this)) {}
 
 void CaptionSelection::layOutHandles() {
     if (selected_ == nullptr || handlesShown_) {
@@ -33,26 +25,26 @@ void CaptionSelection::layOutHandles() {
     }
     captions::HandleSizes sizes{};
     for (std::size_t offset = 0; offset < captions::kHandleCount; ++offset) {
-        const QSize size = controls_.handles[offset]->size();
+        const QSize size = handles_[offset]->size();
         sizes[offset] = {size.width(), size.height()};
     }
     for (const captions::HandlePlacement& placement :
          captions::layOutHandles(toRect(selected_->geometry()), sizes)) {
-        TransparentLabel* handle = controls_.handle(placement.handle);
+        TransparentLabel* placed = handle(placement.handle);
         if (placement.topLeft) {
-            handle->move(placement.topLeft->x, placement.topLeft->y);
-            handle->show();
-            handle->raise();
+            placed->move(placement.topLeft->x, placement.topLeft->y);
+            placed->show();
+            placed->raise();
         } else {
-            handle->hide();
+            placed->hide();
         }
     }
     handlesShown_ = true;
 }
 
 void CaptionSelection::hideHandles() {
-    for (TransparentLabel* handle : controls_.handles) {
-        handle->hide();
+    for (TransparentLabel* each : handles_) {
+        each->hide();
     }
 }
 
@@ -64,22 +56,21 @@ void CaptionSelection::layOutAfresh() {
 void CaptionSelection::pressCaption(TransparentLabel* caption, QPoint pressGlobal) {
     selected_ = caption;
     caption->raise();
-    window_.setFocus(Qt::MouseFocusReason);  // so the arrow keys work at once
+    keyTarget_.setFocus(Qt::MouseFocusReason);  // so the arrow keys work at once
     drag_->start(caption, caption, captions::kMoveGrip, pressGlobal, [this] { layOutAfresh(); });
 }
 
-void CaptionSelection::pressHandle(captions::HandleId handle, QPoint pressGlobal) {
-    pressedHandle_ = handle;
+void CaptionSelection::pressHandle(captions::HandleId pressed, QPoint pressGlobal) {
     if (selected_ == nullptr) {
         return;  // handles show only around a selected caption
     }
-    window_.setFocus(Qt::MouseFocusReason);
-    drag_->start(controls_.handle(handle), selected_, captions::handleTraits(handle).sides,
-                 pressGlobal, [this] { layOutAfresh(); });
+    keyTarget_.setFocus(Qt::MouseFocusReason);
+    drag_->start(handle(pressed), selected_, captions::handleTraits(pressed).sides, pressGlobal,
+                 [this] { layOutAfresh(); });
 }
 
 void CaptionSelection::pressKey(int key, Qt::KeyboardModifiers modifiers) {
-    if (selected_ == nullptr || !controls_.handle(captions::HandleId::TopLeft)->isVisible()) {
+    if (selected_ == nullptr || !handle(captions::HandleId::TopLeft)->isVisible()) {
         return;
     }
     const auto nudged =

@@ -6,47 +6,47 @@
 #include <QObject>
 #include <QPoint>
 
-#include <optional>
+#include <array>
 
 #include "moxilo/captions/handles.h"
+
+class QWidget;
 
 namespace moxilo::app {
 
 class CaptionDrag;
-class MainWindow;
-struct MainWindowControls;
 class TransparentLabel;
+
+using Handles = std::array<TransparentLabel*, captions::kHandleCount>;  // by captions::HandleId
 
 class CaptionSelection : public QObject {
     Q_OBJECT
 public:
-    explicit CaptionSelection(MainWindow& window);
+    // `keyTarget` takes the focus at a press, so the arrow keys work at once.
+    CaptionSelection(const Handles& handles, QWidget& keyTarget, QObject* parent);
 
     // Places and shows the handles around the selected caption, unless no
     // caption is selected or they are laid out already.
     void layOutHandles();
     void hideHandles();
 
-    // The caption last pressed; null before the first press.
-    [[nodiscard]] TransparentLabel* selectedCaption() const { return selected_; }
-    // True once the handles have been laid out for the selected caption's
-    // current state; it does not say whether they are visible.
-    [[nodiscard]] bool handlesShown() const { return handlesShown_; }
-    // The handle of the press under way (kept after it, but never read then).
-    [[nodiscard]] std::optional<captions::HandleId> pressedHandle() const { return pressedHandle_; }
+    void pressCaption(TransparentLabel* caption, QPoint pressGlobal);
+    void pressHandle(captions::HandleId pressed, QPoint pressGlobal);
+    void pressKey(int key, Qt::KeyboardModifiers modifiers);
 
 private:
-    void pressCaption(TransparentLabel* caption, QPoint pressGlobal);
-    void pressHandle(captions::HandleId handle, QPoint pressGlobal);
-    void pressKey(int key, Qt::KeyboardModifiers modifiers);
+    [[nodiscard]] TransparentLabel* handle(captions::HandleId id) const {
+        return handles_[static_cast<std::size_t>(id)];
+    }
     void layOutAfresh();
 
-    MainWindow& window_;
-    const MainWindowControls& controls_;
+    Handles handles_;
+    QWidget& keyTarget_;
     CaptionDrag* drag_;
     TransparentLabel* selected_ = nullptr;  // a control of the window, which outlives this
+    // True once the handles have been laid out for the selected caption's
+    // current state; it does not say whether they are visible.
     bool handlesShown_ = false;
-    std::optional<captions::HandleId> pressedHandle_;
 };
 
 }  // namespace moxilo::app

@@ -4,15 +4,30 @@
 
 #include <QObject>
 
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+
 namespace moxilo::app {
 
-class MainWindow;
+class ColourPicker;
 class TransparentLabel;
+class UpDownControl;
+
+// One caption with the controls that style it.
+struct StyledCaption {
+    TransparentLabel* caption;
+    QLineEdit* textBox;
+    ColourPicker* colourPicker;
+    UpDownControl* sizeSpinner;
+};
 
 class CaptionStyling : public QObject {
     Q_OBJECT
 public:
-    explicit CaptionStyling(MainWindow& window);
+    // The bold box styles both captions.
+    CaptionStyling(const std::array<StyledCaption, 2>& captions, QCheckBox* bold, QObject* parent);
 
 private:
     static void stepSize(TransparentLabel& caption, int arrowArgument);

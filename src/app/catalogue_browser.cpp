@@ -5,56 +5,27 @@
 #include <utility>
 
 #include "listing_rows.h"
-#include "main_window.h"
-#include "moxilo/app/background_tasks.h"
 #include "moxilo/catalogue/page_load.h"
 #include "moxilo/catalogue/paging.h"
+#include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
-#include "widgets/transparent_label.h"
 
 namespace moxilo::app {
 namespace {
 
 constexpr int kTickMilliseconds = 1000;
 
-// Stops when either of two tokens does: a load ends at the press that overtakes
-// it and at shut-down alike.
-class EitherStop {
-public:
-    EitherStop(const std::stop_token& first, const std::stop_token& second)
-        : onFirst_(first, Request{&source_}), onSecond_(second, Request{&source_}) {}
-
-    [[nodiscard]] std::stop_token token() const { return source_.get_token(); }
-
-private:
-    struct Request {
-        std::stop_source* source;
-        void operator()() const { source->request_stop(); }
-    };
-    std::stop_source source_;  // before the callbacks, which use it
-    std::stop_callback<Request> onFirst_;
-    std::stop_callback<Request> onSecond_;
-};
-
 }  // namespace
 
-CatalogueBrowser::CatalogueBrowser(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks)
-    : QObject(&window),
-      controls_(window.controls()),
-      site_(std::move(site)),
-      tasks_(tasks),
-      mailbox_(std::make_shared<InterfaceMailbox>(this)) {
-    connect(controls_.loadButton, &QPushButton::clicked, this, &CatalogueBrowser::startLoad);
-    connect(controls_.nextPageButton, &QPushButton::clicked, this, &CatalogueBrowser::pressNext);
-    connect(controls_.previousPageButton, &QPushButton::clicked, this,
+CatalogueBrowser::CatalogueBrowser(const Widgets& widgets, catalogue::Site site,
+                                   BackgroundTasks& tasks, QObject* parent)
+    : QObject(parent), widgets_(widgets), site_(std::move(site)), load_(tasks) {
+    connect(widgets_.loadButton, &QPushButton::clicked, this, &CatalogueBrowser::startLoad);
+    connect(widgets_.nextPageButton, &QPushButton::clicked, this, &CatalogueBrowser::pressNext);
+    connect(widgets_.previousPageButton, &QPushButton::clicked, this,
             &CatalogueBrowser::pressPrevious);
-    connect(controls_.progressTimer, &PeriodTimer::elapsed, this, &CatalogueBrowser::tick);
-}
-
-CatalogueBrowser::~CatalogueBrowser() {
-    latestStop_.request_stop();
-    mailbox_->close();
+    connect(widgets_.progressTimer, &PeriodTimer::elapsed, this, &CatalogueBrowser::tick);
 }
 
 void CatalogueBrowser::pressNext() {
@@ -66,29 +37,22 @@ void CatalogueBrowser::pressPrevious() {
     --pageNumber_;
     startLoad();
     if (catalogue::disablePreviousAfter(pageNumber_)) {
-        controls_.previousPageButton->setEnabled(false);
+        widgets_.previousPageButton->setEnabled(false);
     }
 }
 
 // Each press loads the page its page number names at that moment and stops the
 // load before it, whose rows no longer reach the list.
 void CatalogueBrowser::startLoad() {
-    controls_.progressBar->setPosition(0);
-    controls_.progressBar->showFailure({});  // the failure shown was that of an earlier load
-    controls_.progressTimer->setPeriod(kTickMilliseconds);
+    widgets_.progressBar->setPosition(0);
+    emit failureCleared();  // the failure shown was that of an earlier load
+    widgets_.progressTimer->setPeriod(kTickMilliseconds);
     pageNumber_ = catalogue::pageToLoad(pageNumber_);
-    const std::uint64_t load = ++latestLoad_;
-    latestStop_.request_stop();
-    latestStop_ = std::stop_source();
-    // `this` is used only in work the mailbox delivers, which never outlives it.
-    tasks_.start([this, site = site_, pageNumber = pageNumber_, load,
-                  overtaken = latestStop_.get_token(),
-                  mailbox = mailbox_](const std::stop_token& shutdown) {
-        const EitherStop stop(overtaken, shutdown);
-        LoadedPage page = loadPage(site, pageNumber, stop.token());
-        mailbox->post(
-            [this, load, page = std::move(page)]() mutable { finishLoad(load, std::move(page)); });
-    });
+    load_.start(
+        [site = site_, pageNumber = pageNumber_](const std::stop_token& stop) {
+            return loadPage(site, pageNumber, stop);
+        },
+        [this](LoadedPage page) { showPage(std::move(page)); }, [this] { applyPagingRule(); });
 }
 
 // On the worker: fetch, decode, extract, and make the rows ready to show.
@@ -103,34 +67,38 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
     return page;
 }
 
-void CatalogueBrowser::finishLoad(std::uint64_t load, LoadedPage page) const {
-    // A later press owns the list, the bar and the ticks otherwise: an overtaken
-    // load is stopped and ends while the latest is still on its way.
-    if (load == latestLoad_) {
-        auto& list = controls_.catalogueList->catalogue();
-        list.clear();
-        list.appendRows(std::move(page.rows));
-        ProgressMeter* progress = controls_.progressBar;
-        progress->showFailure(page.failure.value_or(QString()));
-        progress->setPosition(ProgressMeter::kFullPosition);
-        controls_.progressTimer->setPeriod(0);
+// Only the latest press's load: a later press owns the list, the bar and the
+// ticks otherwise (an overtaken load is stopped and ends while the latest is
+// still on its way).
+void CatalogueBrowser::showPage(LoadedPage page) {
+    auto& list = widgets_.catalogueList->catalogue();
+    list.clear();
+    list.appendRows(std::move(page.rows));
+    if (page.failure) {
+        emit failed(*page.failure);
+    } else {
+        emit failureCleared();
     }
-    // Every load that ends, overtaken or not, applies the paging rule to the page
-    // number as it now stands.
-    const catalogue::PagingButtons paging = catalogue::pagingAfterLoad(pageNumber_);
-    if (paging.enableNext) {
-        controls_.nextPageButton->setEnabled(true);
-    }
-    if (paging.enablePrevious) {
-        controls_.previousPageButton->setEnabled(true);
-    }
-    // Both captions above the picture frame, caption 2 above caption 1.
-    controls_.caption1->raise();
-    controls_.caption2->raise();
+    widgets_.progressBar->setPosition(ProgressMeter::kFullPosition);
+    widgets_.progressTimer->setPeriod(0);
 }
 
-void CatalogueBrowser::tick() const {
-    controls_.progressBar->setPosition(controls_.progressBar->position() + 1);
+// Every load that ends, overtaken or not, applies the paging rule to the page
+// number as it now stands.
+void CatalogueBrowser::applyPagingRule() {
+    const catalogue::PagingButtons paging = catalogue::pagingAfterLoad(pageNumber_);
+    if (paging.enableNext) {
+        widgets_.nextPageButton->setEnabled(true);
+    }
+    if (paging.enablePrevious) {
+        widgets_.previousPageButton->setEnabled(true);
+    }
+    emit loadEnded();
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it moves the bar
+void CatalogueBrowser::tick() {
+    widgets_.progressBar->setPosition(widgets_.progressBar->position() + 1);
 }
 
 }  // namespace moxilo::app

@@ -5,34 +5,45 @@
 // that ends applies the paging rule.
 
 #include <QObject>
-
-#include <cstdint>
-
 #include <QString>
 
 #include <optional>
 #include <stop_token>
 
-#include "interface_mailbox.h"
+#include "latest_only.h"
 #include "moxilo/catalogue/site.h"
-#include "widgets/catalogue_list.h"
+#include "widgets/catalogue_rows.h"
+
+class QPushButton;
 
 namespace moxilo::app {
 
 class BackgroundTasks;
-class MainWindow;
-struct MainWindowControls;
+class CatalogueList;
+class PeriodTimer;
+class ProgressMeter;
 
 class CatalogueBrowser : public QObject {
     Q_OBJECT
 public:
-    CatalogueBrowser(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks);
-    ~CatalogueBrowser() override;
-    CatalogueBrowser(const CatalogueBrowser&) = delete;
-    CatalogueBrowser& operator=(const CatalogueBrowser&) = delete;
+    struct Widgets {
+        QPushButton* loadButton;
+        QPushButton* nextPageButton;
+        QPushButton* previousPageButton;
+        ProgressMeter* progressBar;
+        PeriodTimer* progressTimer;
+        CatalogueList* catalogueList;
+    };
 
-    // Catalogue pages count from 1; 0 means nothing has been loaded yet.
-    [[nodiscard]] int pageNumber() const { return pageNumber_; }
+    CatalogueBrowser(const Widgets& widgets, catalogue::Site site, BackgroundTasks& tasks,
+                     QObject* parent);
+
+signals:
+    // The latest load failed, with the reason; a press clears the failure shown.
+    void failed(const QString& reason);
+    void failureCleared();
+    // A load has ended, overtaken or not.
+    void loadEnded();
 
 private:
     void pressNext();
@@ -44,16 +55,14 @@ private:
     };
     static LoadedPage loadPage(const catalogue::Site& site, int pageNumber,
                                const std::stop_token& stop);
-    void finishLoad(std::uint64_t load, LoadedPage page) const;
-    void tick() const;
+    void showPage(LoadedPage page);
+    void applyPagingRule();
+    void tick();
 
-    const MainWindowControls& controls_;
+    Widgets widgets_;
     const catalogue::Site site_;
-    BackgroundTasks& tasks_;
-    SharedMailbox mailbox_;
-    std::uint64_t latestLoad_ = 0;
-    std::stop_source latestStop_;  // stops the latest load: the next press requests it
-    int pageNumber_ = 0;
+    LatestOnly<LoadedPage> load_;
+    int pageNumber_ = 0;  // counts from 1; 0 means nothing has been loaded yet
 };
 
 }  // namespace moxilo::app

@@ -6,14 +6,12 @@
 
 #include <QObject>
 
-#include <cstdint>
+#include <QImage>
+
 #include <memory>
-#include <stop_token>
 
-#include "interface_mailbox.h"
+#include "latest_only.h"
 #include "moxilo/catalogue/site.h"
-
-class QImage;
 
 namespace moxilo::net {
 class ResourceDownloader;
@@ -22,15 +20,15 @@ class ResourceDownloader;
 namespace moxilo::app {
 
 class BackgroundTasks;
-class MainWindow;
+class CatalogueList;
+class PictureBox;
 
 class FacePreviewer : public QObject {
     Q_OBJECT
 public:
-    FacePreviewer(MainWindow& window, catalogue::Site site, BackgroundTasks& tasks);
-    ~FacePreviewer() override;
-    FacePreviewer(const FacePreviewer&) = delete;
-    FacePreviewer& operator=(const FacePreviewer&) = delete;
+    // A click in `catalogueList` previews its selected face in `pictureBox`.
+    FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox, catalogue::Site site,
+                  BackgroundTasks& tasks, QObject* parent);
 
     // Something else now owns the picture box: the running preview stops and
     // its face, should it still arrive, is not shown.
@@ -42,17 +40,14 @@ signals:
 
 private:
     void preview();
-    void show(std::uint64_t click, QImage picture);
+    void show(QImage picture);
 
-    MainWindow& window_;
+    CatalogueList* catalogueList_;
+    PictureBox* pictureBox_;
     const catalogue::Site site_;
-    BackgroundTasks& tasks_;
     // One for the life of the program, so downloads share the connection.
     std::shared_ptr<net::ResourceDownloader> downloader_;
-    SharedMailbox mailbox_;
-    std::uint64_t latestClick_ = 0;
-    // Stops the latest click's preview: the next click overtakes it.
-    std::stop_source latestPreview_;
+    LatestOnly<QImage> preview_;
 };
 
 }  // namespace moxilo::app

@@ -20,7 +20,7 @@
 #include "caption_styling.h"
 #include "moxilo/app/chinese_face.h"
 #include "moxilo/captions/handles.h"
-#include "moxilo/export/picture_copy.h"
+#include "picture_output.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
@@ -168,10 +168,26 @@ MainWindow::MainWindow(QWidget* parent)
     resize(kClientWidth, kClientHeight);
     keepDragResizingOff();
     createControls();
-    new CaptionStyling(*this);
-    captionSelection_ = new CaptionSelection(*this);
     connect(controls_.aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
-    connect(controls_.copyButton, &QPushButton::clicked, this, &MainWindow::copyPicture);
+    createCaptionEditing();
+    pictureOutput_ = new PictureOutput(*this, {controls_.pictureFrame, controls_.pictureBox,
+                                               controls_.catalogueList, controls_.copyButton});
+}
+
+// The captions' styling and selection work from the window's own controls and events.
+void MainWindow::createCaptionEditing() {
+    new CaptionStyling(
+        {StyledCaption{controls_.caption1, controls_.caption1TextBox,
+                       controls_.caption1ColourPicker, controls_.caption1SizeSpinner},
+         StyledCaption{controls_.caption2, controls_.caption2TextBox,
+                       controls_.caption2ColourPicker, controls_.caption2SizeSpinner}},
+        controls_.boldCheckBox, this);
+    auto* selection = new CaptionSelection(controls_.handles, *this, this);
+    connect(this, &MainWindow::captionPressed, selection, &CaptionSelection::pressCaption);
+    connect(this, &MainWindow::captionHovered, selection, &CaptionSelection::layOutHandles);
+    connect(this, &MainWindow::handlePressed, selection, &CaptionSelection::pressHandle);
+    connect(this, &MainWindow::backgroundPressed, selection, &CaptionSelection::hideHandles);
+    connect(this, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
 }
 
 void MainWindow::createControls() {
@@ -251,12 +267,10 @@ std::optional<captions::HandleId> MainWindow::handleOf(const QObject* object) co
     return static_cast<captions::HandleId>(found - controls_.handles.begin());
 }
 
-// The picture frame as the screen shows it, captions and visible handles
-// included, at the picture box's size.
-void MainWindow::copyPicture() {
-    const QImage picture = exporting::snapshot(*this, controls_.pictureFrame->geometry(),
-                                               controls_.pictureBox->size());
-    exporting::copyToClipboard(picture, *QGuiApplication::clipboard());
+// NOLINTNEXTLINE(readability-make-member-function-const): it restacks the captions
+void MainWindow::raiseCaptions() {
+    controls_.caption1->raise();
+    controls_.caption2->raise();
 }
 
 void MainWindow::showAbout() {

@@ -24,7 +24,7 @@
 
 namespace moxilo::app {
 
-class CaptionSelection;
+class PictureOutput;
 
 // Every control of the template, by its role and with its own type (whole,
 // so users need no more includes); the window owns them all.
@@ -62,11 +62,12 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     [[nodiscard]] const MainWindowControls& controls() const { return controls_; }
-    // The selected caption and its handles.
-    [[nodiscard]] const CaptionSelection& captionSelection() const { return *captionSelection_; }
+    // Copy, save and drag out of the finished picture, which the window offers on its own.
+    [[nodiscard]] PictureOutput& pictureOutput() const { return *pictureOutput_; }
 
     void showAbout();
-    void copyPicture();
+    // Both captions above the picture frame, caption 2 above caption 1.
+    void raiseCaptions();
 
 signals:
     // A left press on the window's own client area, the picture frame or the picture box.
@@ -90,13 +91,14 @@ protected:
 
 private:
     void createControls();
+    void createCaptionEditing();
     void keepDragResizingOff();
     [[nodiscard]] bool isCaption(const QObject* object) const;
     [[nodiscard]] std::optional<captions::HandleId> handleOf(const QObject* object) const;
 
     MainWindowControls controls_;
-    CaptionSelection* captionSelection_ = nullptr;  // a child of the window
-    bool keepsTemplateSize_ = false;                // returns to the template size unless maximised
+    PictureOutput* pictureOutput_ = nullptr;  // a child of the window
+    bool keepsTemplateSize_ = false;          // returns to the template size unless maximised
 };
 
 }  // namespace moxilo::app

@@ -1,22 +1,69 @@
 #include "moxilo/app/program.h"
 
+#include <QAction>
 #include <QScreen>
 
 #include "catalogue_browser.h"
 #include "face_previewer.h"
 #include "main_window.h"
-#include "picture_actions.h"
+#include "picture_intake.h"
+#include "picture_output.h"
+#include "program_wiring.h"
+#include "window_actions.h"
 
 namespace moxilo::app {
+namespace {
+
+// The progress bar's failure text has one owner: every part's failures go there.
+template <typename Part>
+void reportFailures(const Part* part, ProgressMeter* progressBar) {
+    QObject::connect(part, &Part::failed, progressBar, &ProgressMeter::showFailure);
+    if constexpr (requires { &Part::failureCleared; }) {
+        QObject::connect(part, &Part::failureCleared, progressBar, &ProgressMeter::clearFailure);
+    }
+}
+
+}  // namespace
+
+void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
+    const MainWindowControls& controls = window.controls();
+    auto* browser = new CatalogueBrowser(
+        {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
+         controls.progressBar, controls.progressTimer, controls.catalogueList},
+        site, tasks, &window);
+    auto* previewer =
+        new FacePreviewer(controls.catalogueList, controls.pictureBox, site, tasks, &window);
+    auto* intake = new PictureIntake(window, controls.pictureFrame, controls.pictureBox, tasks);
+    PictureOutput* output = &window.pictureOutput();
+
+    reportFailures(browser, controls.progressBar);
+    reportFailures(intake, controls.progressBar);
+    reportFailures(output, controls.progressBar);
+
+    // Both captions stay above the picture whatever a load did to the stacking order.
+    QObject::connect(browser, &CatalogueBrowser::loadEnded, &window, &MainWindow::raiseCaptions);
+    // The latest of a face click and a picture the user brings in owns the picture box.
+    QObject::connect(intake, &PictureIntake::pictureShown, previewer, &FacePreviewer::stop);
+    QObject::connect(previewer, &FacePreviewer::previewStarted, intake,
+                     &PictureIntake::stopReading);
+    QObject::connect(intake, &PictureIntake::pictureShown, output,
+                     &PictureOutput::namePictureShown);
+
+    auto* actions = new WindowActions(window, {controls.pictureFrame, controls.pictureBox});
+    const auto on = [actions](WindowAction action, auto* receiver, auto handler) {
+        QObject::connect(&(*actions)[action], &QAction::triggered, receiver, handler);
+    };
+    on(WindowAction::Open, intake, &PictureIntake::openWithDialog);
+    on(WindowAction::Paste, intake, &PictureIntake::paste);
+    on(WindowAction::Save, output, &PictureOutput::saveWithDialog);
+    on(WindowAction::Copy, output, &PictureOutput::copy);
+    actions->standFor(WindowAction::Reload, controls.loadButton);
+    actions->standFor(WindowAction::NextPage, controls.nextPageButton);
+    actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);
+}
 
 Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {
-    new CatalogueBrowser(*window_, site, tasks_);
-    auto* previewer = new FacePreviewer(*window_, site, tasks_);
-    auto* pictures = new PictureActions(*window_, tasks_);
-    // The latest of a face click and a picture the user brings in owns the picture box.
-    QObject::connect(pictures, &PictureActions::pictureShown, previewer, &FacePreviewer::stop);
-    QObject::connect(previewer, &FacePreviewer::previewStarted, pictures,
-                     &PictureActions::stopReading);
+    wireProgram(*window_, site, tasks_);
 }
 
 Program::~Program() {

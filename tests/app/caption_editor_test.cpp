@@ -13,7 +13,6 @@
 #include <map>
 #include <string>
 
-#include "caption_selection.h"
 #include "main_window.h"
 #include "moxilo/captions/font_size.h"
 #include "widgets/catalogue_list.h"
@@ -41,7 +40,6 @@ protected:
     }
 
     const MainWindowControls& controls() const { return window.controls(); }
-    const CaptionSelection& selection() const { return window.captionSelection(); }
 
     // Presses at `from`, moves through the midpoint to `to` and releases, in
     // window coordinates, as a user's drag does. The pressed widget holds the
@@ -157,13 +155,13 @@ TEST_F(CaptionEditorTest, Caption1WrapsAChinesePhraseOneCharacterPerLine) {
 TEST_F(CaptionEditorTest, MouseOverACaptionShowsNothingBeforeAnyPress) {
     QTest::mouseMove(controls().caption2, QPoint(5, 5));
     EXPECT_TRUE(visibleHandles().empty());
-    EXPECT_EQ(selection().selectedCaption(), nullptr);
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(controls().caption2->geometry(), QRect(232, 217, 200, 24)) << "nothing is selected";
 }
 
 TEST_F(CaptionEditorTest, PressingEachCaptionSelectsItAndLaysOutTheHandles) {
     click(controls().caption2);
-    EXPECT_EQ(selection().selectedCaption(), controls().caption2);
-    EXPECT_TRUE(selection().handlesShown());
     EXPECT_EQ(visibleHandles(), (std::map<std::string, QPoint>{{"左上", {224, 209}},
                                                                {"左中", {224, 225}},
                                                                {"左下", {224, 241}},
@@ -175,7 +173,6 @@ TEST_F(CaptionEditorTest, PressingEachCaptionSelectsItAndLaysOutTheHandles) {
     EXPECT_EQ(controls().caption2->geometry(), QRect(232, 217, 200, 24));
 
     click(controls().caption1);
-    EXPECT_EQ(selection().selectedCaption(), controls().caption1);
     EXPECT_EQ(visibleHandles(), (std::map<std::string, QPoint>{{"左上", {464, 56}},
                                                                {"左中", {464, 124}},
                                                                {"左下", {464, 192}},
@@ -214,7 +211,6 @@ TEST_P(HandleDragTest, EachHandleResizesFromItsOwnSides) {
     const QPoint from = handle->geometry().center();
     drag(handle, from, from + GetParam().delta);
     EXPECT_EQ(controls().caption2->geometry(), GetParam().expected);
-    EXPECT_EQ(selection().selectedCaption(), controls().caption2);
     EXPECT_EQ(visibleHandles().at("右下"),
               GetParam().expected.topLeft() +
                   QPoint(GetParam().expected.width(), GetParam().expected.height()));

@@ -1,7 +1,5 @@
 // The catalogue buttons, progress and list, against the real demo site.
 
-#include "catalogue_browser.h"
-
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +19,7 @@
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
+#include "program_wiring.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
@@ -34,8 +33,7 @@ class CatalogueBrowserTest : public ::testing::Test {
 protected:
     explicit CatalogueBrowserTest(int port = -1) {
         const int sitePort = port < 0 ? site.port() : port;
-        browser = new CatalogueBrowser(
-            window, catalogue::Site("http://127.0.0.1:" + std::to_string(sitePort)), tasks);
+        wireProgram(window, catalogue::Site("http://127.0.0.1:" + std::to_string(sitePort)), tasks);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -81,7 +79,6 @@ protected:
     demo_site::RunningSite site;
     BackgroundTasks tasks;  // before the window: outlives what the window wires
     MainWindow window;
-    CatalogueBrowser* browser = nullptr;  // a child of the window
 };
 
 TEST_F(CatalogueBrowserTest, PagingFollowsThePagingRule) {
@@ -103,7 +100,6 @@ TEST_F(CatalogueBrowserTest, PagingFollowsThePagingRule) {
         SCOPED_TRACE(step.button->objectName().toStdString() + " to page " +
                      std::to_string(step.page));
         press(step.button);
-        EXPECT_EQ(browser->pageNumber(), step.page);
         waitForLoad();
         EXPECT_EQ(titles(), demoTitles(step.page));
         EXPECT_EQ(controls().nextPageButton->isEnabled(), step.nextEnabled);
@@ -162,12 +158,10 @@ TEST_F(CatalogueBrowserTest, RapidPressesLeaveTheLatestPageAndNoMixture) {
     for (int i = 0; i < 50; ++i) {
         press(i < 2 ? controls().nextPageButton : controls().loadButton);
     }
-    const int latest = browser->pageNumber();
-    EXPECT_EQ(latest, 3);
     waitForLoad();
     EXPECT_TRUE(tasks.stopAndWait(std::chrono::seconds(10)));
     QTest::qWait(50);  // results already posted are delivered and ignored
-    EXPECT_EQ(titles(), demoTitles(latest));
+    EXPECT_EQ(titles(), demoTitles(3));
 }
 
 class UnreachableSiteTest : public CatalogueBrowserTest {
@@ -287,7 +281,6 @@ TEST_F(HeldSiteTest, AnOvertakenLoadAppliesThePagingRuleAndLeavesTheBarToTheLate
     releaseAll();  // C and D end
     waitForLoad();
 
-    EXPECT_EQ(browser->pageNumber(), 3);
     EXPECT_TRUE(controls().previousPageButton->isEnabled()) << "the user can go back from page 3";
     EXPECT_EQ(titles(), QStringList{titleOf(3)});
 }

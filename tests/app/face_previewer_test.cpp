@@ -17,6 +17,7 @@
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "program_wiring.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
@@ -38,8 +39,8 @@ QImage demoPicture(std::string_view id) {
 class FacePreviewerTest : public ::testing::Test {
 protected:
     FacePreviewerTest() {
-        new FacePreviewer(
-            window, catalogue::Site("http://127.0.0.1:" + std::to_string(site.port())), tasks);
+        wireProgram(window, catalogue::Site("http://127.0.0.1:" + std::to_string(site.port())),
+                    tasks);
         CatalogueRows rows;
         for (const demo_site::DemoFace& face : demo_site::demoFaces()) {
             rows.append(qstring(face.id).toStdU16String(), qstring(face.title).toStdU16String());
@@ -158,7 +159,10 @@ protected:
     loopback::HttpTestServer server;
     BackgroundTasks tasks;
     MainWindow window;
-    FacePreviewer* previewer = new FacePreviewer(window, catalogue::Site(server.url("")), tasks);
+    FacePreviewer* previewer = [this] {
+        wireProgram(window, catalogue::Site(server.url("")), tasks);
+        return window.findChild<FacePreviewer*>();
+    }();
 };
 
 TEST_P(OvertakenPreviewTest, TheNextClickStopsTheStalledPreviewAndShowsItsOwnFace) {

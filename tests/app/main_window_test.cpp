@@ -21,9 +21,6 @@
 
 #include <vector>
 
-#include "caption_selection.h"
-#include "catalogue_browser.h"
-#include "moxilo/app/background_tasks.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
@@ -312,8 +309,9 @@ TEST_F(MainWindowTest, AboutCanBeShownRepeatedlyAndChangesNothingElse) {
         QTest::mouseClick(about, Qt::LeftButton);
         EXPECT_TRUE(shown.contains(QStringLiteral("MoxiloV1.0")));
     }
-    EXPECT_EQ(window.captionSelection().selectedCaption(), nullptr);
-    EXPECT_FALSE(window.captionSelection().handlesShown());
+    for (const QWidget* handle : controls().handles) {
+        EXPECT_FALSE(handle->isVisible());
+    }
     EXPECT_EQ(window.size(), QSize(kClientWidth, kClientHeight));
 }
 
@@ -330,17 +328,6 @@ TEST_F(MainWindowTest, MaximisingEnlargesTheWindowAndMovesNoControl) {
     window.showNormal();
     EXPECT_TRUE(
         gui_test::waitUntil([&] { return window.size() == QSize(kClientWidth, kClientHeight); }));
-}
-
-TEST(MainWindowStartTest, ProgramStateStartsEmpty) {
-    BackgroundTasks tasks;  // outlives the window and what it wires
-    MainWindow window;
-    const auto* browser =
-        new CatalogueBrowser(window, catalogue::Site("http://127.0.0.1:1"), tasks);
-    EXPECT_EQ(browser->pageNumber(), 0);
-    EXPECT_EQ(window.captionSelection().selectedCaption(), nullptr);
-    EXPECT_FALSE(window.captionSelection().handlesShown());
-    EXPECT_EQ(window.captionSelection().pressedHandle(), std::nullopt);
 }
 
 }  // namespace

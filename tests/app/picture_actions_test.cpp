@@ -2,8 +2,6 @@
 // drops, pastes and keys through Qt's own routing, drags started by real
 // pointer input, and what those drags offer.
 
-#include "picture_actions.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -42,6 +40,9 @@
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "moxilo/test_pictures/foreign_offer.h"
+#include "picture_intake.h"
+#include "picture_output.h"
+#include "program_wiring.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -105,7 +106,7 @@ protected:
     }
 
     void open(const QString& path) {
-        actions.openFile(path);
+        intake.openFile(path);
         settle();
     }
 
@@ -117,8 +118,12 @@ protected:
     }
 
     BackgroundTasks tasks;  // outlives the window, as the program's does
-    MainWindow window;      // no catalogue browser: button clicks are only counted
-    PictureActions& actions = *new PictureActions(window, tasks);
+    MainWindow window;      // its catalogue site answers no load
+    PictureIntake& intake = [this]() -> PictureIntake& {
+        wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks);
+        return *window.findChild<PictureIntake*>();
+    }();
+    PictureOutput& output = window.pictureOutput();
     QTemporaryDir folder;
 };
 
@@ -133,7 +138,7 @@ TEST_F(PictureActionsTest, DroppedImageDataIsShownAsAFaceIs) {
 }
 
 TEST_F(PictureActionsTest, OnlyAPictureActuallyShownIsAnnounced) {
-    QSignalSpy shown(&actions, &PictureActions::pictureShown);
+    QSignalSpy shown(&intake, &PictureIntake::pictureShown);
     QMimeData bad;
     bad.setData(QStringLiteral("image/png"), QByteArray("<html>404</html>"));
     dropOnFrame(bad);
@@ -151,7 +156,7 @@ TEST_F(PictureActionsTest, DroppedFileIsShownAndNamesTheSavedPicture) {
     offer.setUrls({QUrl::fromLocalFile(path)});
     dropOnFrame(offer);
     EXPECT_EQ(shownColour(), qRgb(0, 255, 0));
-    EXPECT_EQ(actions.pictureName(), u"我的图");
+    EXPECT_EQ(output.pictureName(), u"我的图");
 }
 
 TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNextLoad) {
@@ -207,11 +212,11 @@ TEST_F(PictureActionsTest, AnOfferOfAnotherPictureTypeIsRefusedUndecoded) {
 TEST_F(PictureActionsTest, TheProgramsOwnCopyPastesBack) {
     open(pictureFile(QStringLiteral("a.png"), qRgb(0, 128, 255)));
     window.controls().caption1TextBox->setText(QStringLiteral("你好"));
-    const QImage finished = actions.finishedPicture();
+    const QImage finished = output.finishedPicture();
     window.controls().copyButton->click();
     window.controls().caption1TextBox->clear();
     box()->setPicture(filled(qRgb(1, 2, 3)));
-    actions.paste();
+    intake.paste();
     settle();
     EXPECT_EQ(box()->picture().convertToFormat(QImage::Format_RGB32), finished);
 }
@@ -235,23 +240,23 @@ TEST_F(PictureActionsTest, OnlyTheLatestReadIsShownOrReported) {
     const QString blue = pictureFile(QStringLiteral("b.png"), qRgb(0, 0, 255));
     {
         SCOPED_TRACE("the read does not hold up the window");
-        actions.openFile(green);
+        intake.openFile(green);
         EXPECT_TRUE(box()->picture().isNull());
         settle();
         EXPECT_EQ(shownColour(), qRgb(0, 255, 0));
     }
     {
         SCOPED_TRACE("a failing read overtaken by a good one says nothing");
-        actions.openFile(folder.filePath(QStringLiteral("missing.png")));
-        actions.openFile(blue);
+        intake.openFile(folder.filePath(QStringLiteral("missing.png")));
+        intake.openFile(blue);
         settle();
         EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
         EXPECT_EQ(progressText(), QString());
     }
     {
         SCOPED_TRACE("a good read overtaken by a failing one leaves the box and says why");
-        actions.openFile(green);
-        actions.openFile(folder.filePath(QStringLiteral("missing.png")));
+        intake.openFile(green);
+        intake.openFile(folder.filePath(QStringLiteral("missing.png")));
         settle();
         EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
         EXPECT_TRUE(progressText().startsWith(QStringLiteral("打开失败：")))
@@ -259,9 +264,9 @@ TEST_F(PictureActionsTest, OnlyTheLatestReadIsShownOrReported) {
     }
     {
         SCOPED_TRACE("a face click stops the read on its way");
-        QSignalSpy shown(&actions, &PictureActions::pictureShown);
-        actions.openFile(green);
-        actions.stopReading();
+        QSignalSpy shown(&intake, &PictureIntake::pictureShown);
+        intake.openFile(green);
+        intake.stopReading();
         settle();
         EXPECT_EQ(shownColour(), qRgb(0, 0, 255));
         EXPECT_EQ(shown.count(), 0);
@@ -269,14 +274,14 @@ TEST_F(PictureActionsTest, OnlyTheLatestReadIsShownOrReported) {
 }
 
 TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
-    EXPECT_EQ(actions.pictureName(), u"表情");
+    EXPECT_EQ(output.pictureName(), u"表情");
     auto* list = window.controls().catalogueList;
     list->catalogue().appendRows({{u"101", u"熊猫/头?"}});
     list->selectRow(0);
-    EXPECT_EQ(actions.pictureName(), u"熊猫_头");
+    EXPECT_EQ(output.pictureName(), u"熊猫_头");
     // A face shown by the previewer is not one of ours: the title still names it.
     box()->setPicture(filled(qRgb(1, 2, 3)));
-    EXPECT_EQ(actions.pictureName(), u"熊猫_头");
+    EXPECT_EQ(output.pictureName(), u"熊猫_头");
 }
 
 TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
@@ -331,6 +336,17 @@ TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
         EXPECT_EQ(nextClicks.count(), 1) << "a disabled button is not pressed";
     }
     {
+        SCOPED_TRACE("Page Up follows the previous-page button's enabled state");
+        auto* previous = window.controls().previousPageButton;
+        QSignalSpy previousClicks(previous, &QPushButton::clicked);
+        window.setFocus();
+        press(QKeyCombination(Qt::Key_PageUp));
+        EXPECT_EQ(previousClicks.count(), 0) << "disabled at start";
+        previous->setEnabled(true);
+        press(QKeyCombination(Qt::Key_PageUp));
+        EXPECT_EQ(previousClicks.count(), 1);
+    }
+    {
         SCOPED_TRACE("F5 loads");
         window.setFocus();
         press(QKeyCombination(Qt::Key_F5));
@@ -342,7 +358,7 @@ TEST_F(PictureActionsTest, ContextMenuOfThePictureFrame) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
                             box()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(box(), &event);
-    QMenu& menu = actions.contextMenu();
+    QMenu& menu = *window.findChild<QMenu*>();
     EXPECT_TRUE(gui_test::waitUntil([&] { return menu.isVisible(); }));
     QStringList texts;
     for (const QAction* action : menu.actions()) {
@@ -367,11 +383,11 @@ TEST_F(PictureActionsTest, SavedPictureHasTheCopysPixels) {
     window.controls().copyButton->click();
     const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     const QString path = folder.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(actions.saveTo(path, exporting::PictureFileFormat::png));
+    ASSERT_TRUE(output.saveTo(path, exporting::PictureFileFormat::png));
     EXPECT_EQ(QImage(path + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32), copied);
 
-    EXPECT_FALSE(actions.saveTo(folder.filePath(QStringLiteral("missing/out.png")),
-                                exporting::PictureFileFormat::png));
+    EXPECT_FALSE(output.saveTo(folder.filePath(QStringLiteral("missing/out.png")),
+                               exporting::PictureFileFormat::png));
     EXPECT_TRUE(progressText().startsWith(QStringLiteral("保存失败：")))
         << progressText().toStdString();
 }
@@ -523,7 +539,7 @@ TEST_P(SaveDialogTest, NoFileIsReplacedUnasked) {
         steps.push_back(answer(button));
     }
     ModalUser user(std::move(steps));
-    actions.saveWithDialog();
+    output.saveWithDialog();
 
     EXPECT_TRUE(user.allStepsTaken()) << "a question was not asked";
     EXPECT_EQ(user.unexpectedQuestions().join(u'|').toStdString(), "");
@@ -589,7 +605,7 @@ protected:
     }
 
     void connect() {
-        QObject::connect(&actions, &PictureActions::dragStarted, [this](const QMimeData& offered) {
+        QObject::connect(&output, &PictureOutput::dragStarted, [this](const QMimeData& offered) {
             ++drags;
             offeredPng = offered.data(QStringLiteral("image/png"));
             offeredUrls = offered.urls();
@@ -616,7 +632,7 @@ TEST_F(DragOutTest, StartsOnlyPastTheDragDistanceAndOffersPngAndAFile) {
     EXPECT_EQ(drags, 0);
     pressAndMove(inBox, QPoint(distance, 0));
     ASSERT_EQ(drags, 1);
-    const QImage finished = actions.finishedPicture();
+    const QImage finished = output.finishedPicture();
     EXPECT_EQ(QImage::fromData(offeredPng, "PNG").convertToFormat(QImage::Format_RGB32), finished);
     ASSERT_EQ(offeredUrls.size(), 1);
     QFile file(offeredUrls.front().toLocalFile());
@@ -719,7 +735,7 @@ TEST_P(DragFolderFateTest, ANewPrivateFolderIsMadeAndTheOldPathLeftAlone) {
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(seenAt(old), left);
 
-    delete &actions;  // as at the program's end
+    delete &output;  // as at the program's end
     EXPECT_EQ(seenAt(old), left);
     EXPECT_FALSE(QFileInfo::exists(made)) << "the new folder goes with the program";
 }

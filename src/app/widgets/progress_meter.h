@@ -19,6 +19,7 @@ public:
 
     // A short text over the bar (a failed load says so); empty shows none.
     void showFailure(const QString& text);
+    void clearFailure() { showFailure({}); }
 
 private:
     int position_ = 0;

@@ -1,0 +1,119 @@
+#include "picture_intake.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <utility>
+
+#include "moxilo/export/picture_file.h"
+#include "picture_dialogs.h"
+#include "widgets/picture_box.h"
+
+namespace moxilo::app {
+namespace {
+
+QString fileStemOf(const QString& path) {
+    return QString::fromStdU16String(
+        exporting::pictureFileStem(QFileInfo(path).completeBaseName().toStdU16String()));
+}
+
+}  // namespace
+
+PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
+                             BackgroundTasks& tasks)
+    : QObject(&window),
+      window_(window),
+      pictureFrame_(pictureFrame),
+      pictureBox_(pictureBox),
+      reading_(tasks) {
+    pictureFrame_->setAcceptDrops(true);
+    pictureFrame_->installEventFilter(this);
+}
+
+void PictureIntake::startReading(const catalogue::PictureSource& source, QString failurePrefix,
+                                 QString name) {
+    reading_.start(
+        [source](const std::stop_token&) { return catalogue::readPicture(source); },
+        [this, failurePrefix = std::move(failurePrefix), name = std::move(name)](
+            const catalogue::UserPicture& picture) { show(picture, failurePrefix, name); });
+}
+
+void PictureIntake::show(const catalogue::UserPicture& picture, const QString& failurePrefix,
+                         const QString& name) {
+    if (picture.picture.isNull()) {
+        emit failed(failurePrefix + picture.failure);
+        return;
+    }
+    emit failureCleared();  // the failure shown was that of an earlier load
+    pictureBox_->setPicture(picture.picture);
+    pictureBox_->lower();
+    emit pictureShown(name);
+}
+
+void PictureIntake::stopReading() {
+    reading_.cancel();
+}
+
+void PictureIntake::openFile(const QString& path) {
+    startReading(catalogue::PictureFile{path}, QStringLiteral("打开失败："), fileStemOf(path));
+}
+
+void PictureIntake::paste() {
+    const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
+    startReading(offer == nullptr ? catalogue::NoPicture{QStringLiteral("没有图片")}
+                                  : catalogue::pictureSourceOf(*offer),
+                 QStringLiteral("粘贴失败："), {});
+}
+
+void PictureIntake::drop(const QMimeData& offer) {
+    const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
+    QString name = urls.isEmpty() || !urls.front().isLocalFile()
+                       ? QString()
+                       : fileStemOf(urls.front().toLocalFile());
+    startReading(catalogue::pictureSourceOf(offer), QStringLiteral("拖放失败："), std::move(name));
+}
+
+void PictureIntake::openWithDialog() {
+    QFileDialog dialog(&window_, QStringLiteral("打开图片"));
+    preparePictureDialog(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.PNG *.JPG *.JPEG "
+                                          "*.GIF *.BMP)"),
+                           QStringLiteral("所有文件 (*)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        openFile(dialog.selectedFiles().front());
+    }
+}
+
+bool PictureIntake::eventFilter(QObject* /*watched*/, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* offer = static_cast<QDragMoveEvent*>(event);
+            // Our own picture dropped back would lay the captions over themselves.
+            // Only the offer's types are looked at: asking it for an image decodes.
+            const QObject* source = offer->source();
+            const bool ours = source == pictureBox_ || source == pictureFrame_;
+            if (!ours && catalogue::offersPicture(*offer->mimeData())) {
+                offer->acceptProposedAction();
+            } else {
+                offer->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* dropped = static_cast<QDropEvent*>(event);
+            drop(*dropped->mimeData());
+            dropped->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace moxilo::app

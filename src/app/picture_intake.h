@@ -1,0 +1,61 @@
+#pragma once
+// The user's own pictures in: opened from a file, pasted, or dropped on the
+// picture frame. Each is read and decoded on a worker, so a large picture does
+// not freeze the window, then shown as a face is shown; a picture that cannot
+// be read leaves the box as it was and goes out as a failure. Only the latest
+// read is shown or reported.
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+#include "latest_only.h"
+#include "moxilo/catalogue/user_picture.h"
+
+class QMimeData;
+class QWidget;
+
+namespace moxilo::app {
+
+class BackgroundTasks;
+class PictureBox;
+
+class PictureIntake : public QObject {
+    Q_OBJECT
+public:
+    // `window` is the open dialog's parent; drops are taken on `pictureFrame`.
+    PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
+                  BackgroundTasks& tasks);
+
+    void openFile(const QString& path);
+    void openWithDialog();
+    void paste();
+    void drop(const QMimeData& offer);
+
+    // Something else now owns the picture box (a face click): a picture still
+    // being read is neither shown nor reported.
+    void stopReading();
+
+signals:
+    // The box shows a picture of the user's, named `name` (empty: no name of
+    // its own); a face still on its way must not replace it.
+    void pictureShown(const QString& name);
+    void failed(const QString& reason);
+    void failureCleared();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startReading(const catalogue::PictureSource& source, QString failurePrefix, QString name);
+    void show(const catalogue::UserPicture& picture, const QString& failurePrefix,
+              const QString& name);
+
+    QWidget& window_;
+    QWidget* pictureFrame_;
+    PictureBox* pictureBox_;
+    LatestOnly<catalogue::UserPicture> reading_;
+};
+
+}  // namespace moxilo::app

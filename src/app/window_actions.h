@@ -1,0 +1,58 @@
+#pragma once
+// The window's actions in one table: each with its text, keys and enabled
+// state. The picture frame's context menu shows the table's menu rows, and a
+// key reaches an action only when no control used it: Qt passes a key a
+// focused control leaves unused (Ctrl+C in an edit box is used, Page Down in
+// an edit box is not) up to the window, where the table's shortcuts are
+// looked up. Window-wide shortcuts would take keys from focused controls.
+
+#include <QObject>
+
+#include <array>
+#include <initializer_list>
+#include <map>
+
+class QAbstractButton;
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QWidget;
+
+namespace moxilo::app {
+
+enum class WindowAction {
+    Open,
+    Paste,
+    Save,
+    Copy,
+    Reload,
+    NextPage,
+    PreviousPage,
+};
+
+class WindowActions : public QObject {
+    Q_OBJECT
+public:
+    // Keys pressed in `window` trigger the actions; the menu shows on a
+    // context-menu request in any of `menuAreas`.
+    WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas);
+
+    [[nodiscard]] QAction& operator[](WindowAction action) const;
+
+    // The action stands for the button: triggering it clicks the button, and
+    // it is enabled while the button is.
+    void standFor(WindowAction action, QAbstractButton* button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool pressKey(const QKeyEvent& key);
+
+    QWidget& window_;
+    std::array<QAction*, static_cast<std::size_t>(WindowAction::PreviousPage) + 1> actions_{};
+    QMenu* menu_;
+    std::map<const QObject*, QAction*> standIns_;  // by the button each stands for
+};
+
+}  // namespace moxilo::app
