@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "program_wiring.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::exporting {
@@ -38,6 +39,7 @@ protected:
     }
 
     MainWindow window;
+    app::WindowParts parts = app::wireWindow(window);
 };
 
 TEST_F(PictureCopyTest, CopyPutsTheFrameAsShownOnTheClipboard) {
