@@ -53,11 +53,20 @@ void CaptionSelection::layOutAfresh() {
     layOutHandles();
 }
 
-void CaptionSelection::pressCaption(TransparentLabel* caption, QPoint pressGlobal) {
+void CaptionSelection::take(TransparentLabel* caption) {
     selected_ = caption;
     caption->raise();
     keyTarget_.setFocus(Qt::MouseFocusReason);  // so the arrow keys work at once
+}
+
+void CaptionSelection::pressCaption(TransparentLabel* caption, QPoint pressGlobal) {
+    take(caption);
     drag_->start(caption, caption, captions::kMoveGrip, pressGlobal, [this] { layOutAfresh(); });
+}
+
+void CaptionSelection::select(TransparentLabel* caption) {
+    take(caption);
+    layOutAfresh();
 }
 
 void CaptionSelection::pressHandle(captions::HandleId pressed, QPoint pressGlobal) {

@@ -31,6 +31,8 @@ public:
     void hideHandles();
 
     void pressCaption(TransparentLabel* caption, QPoint pressGlobal);
+    // Selects `caption` as a press does, without a drag: for its menu.
+    void select(TransparentLabel* caption);
     void pressHandle(captions::HandleId pressed, QPoint pressGlobal);
     void pressKey(int key, Qt::KeyboardModifiers modifiers);
 
@@ -38,6 +40,7 @@ private:
     [[nodiscard]] TransparentLabel* handle(captions::HandleId id) const {
         return handles_[static_cast<std::size_t>(id)];
     }
+    void take(TransparentLabel* caption);
     void layOutAfresh();
 
     Handles handles_;

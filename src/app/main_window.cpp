@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -184,6 +185,7 @@ void MainWindow::createCaptionEditing() {
         controls_.boldCheckBox, this);
     auto* selection = new CaptionSelection(controls_.handles, *this, this);
     connect(this, &MainWindow::captionPressed, selection, &CaptionSelection::pressCaption);
+    connect(this, &MainWindow::captionMenuRequested, selection, &CaptionSelection::select);
     connect(this, &MainWindow::captionHovered, selection, &CaptionSelection::layOutHandles);
     connect(this, &MainWindow::handlePressed, selection, &CaptionSelection::pressHandle);
     connect(this, &MainWindow::backgroundPressed, selection, &CaptionSelection::hideHandles);
@@ -306,6 +308,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        case QEvent::ContextMenu:
+            if (!isCaption(watched)) {
+                return QWidget::eventFilter(watched, event);
+            }
+            emit captionMenuRequested(static_cast<TransparentLabel*>(watched),
+                                      static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
         case QEvent::MouseMove:
             if (isCaption(watched)) {
                 emit captionHovered(static_cast<TransparentLabel*>(watched));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QScreen>
 
+#include "caption_looks.h"
 #include "catalogue_browser.h"
 #include "face_previewer.h"
 #include "main_window.h"
@@ -60,6 +61,17 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);
+
+    auto* looks =
+        new CaptionLooks(window,
+                         {LookedCaption{controls.caption1, controls.caption1ColourPicker},
+                          LookedCaption{controls.caption2, controls.caption2ColourPicker}},
+                         *actions);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, looks, &CaptionLooks::aimAt);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, actions,
+                     [actions](TransparentLabel* /*caption*/, QPoint globalPos) {
+                         actions->popUpCaptionMenu(globalPos);
+                     });
 }
 
 Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {

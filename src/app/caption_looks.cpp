@@ -1,0 +1,145 @@
+#include "caption_looks.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "widgets/colour_picker.h"
+#include "widgets/transparent_label.h"
+#include "window_actions.h"
+
+namespace moxilo::app {
+namespace {
+
+constexpr int kChosenColourWidth = 2;
+constexpr int kPresetWidth = 3;
+
+constexpr std::array kOutlineWidths{
+    std::pair{WindowAction::OutlineNone, 0}, std::pair{WindowAction::Outline1, 1},
+    std::pair{WindowAction::Outline2, 2},    std::pair{WindowAction::Outline3, 3},
+    std::pair{WindowAction::Outline4, 4},    std::pair{WindowAction::Outline6, 6},
+    std::pair{WindowAction::Outline8, 8},
+};
+
+}  // namespace
+
+QStringList fontFamilyChoices() {
+    QStringList choices = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString& family : QFontDatabase::families()) {
+        if (!choices.contains(family)) {
+            choices.append(family);
+        }
+    }
+    return choices;
+}
+
+CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
+                           const WindowActions& actions)
+    : QObject(&window), window_(window), captions_(captions), actions_(actions) {
+    const auto on = [this](WindowAction action, auto handler) {
+        connect(&actions_[action], &QAction::triggered, this, handler);
+    };
+    on(WindowAction::FacePreset, &CaptionLooks::applyFacePreset);
+    on(WindowAction::OutlineColour, &CaptionLooks::chooseOutlineColour);
+    on(WindowAction::Shadow, &CaptionLooks::setShadow);
+    on(WindowAction::FontFamily, &CaptionLooks::chooseFontFamily);
+    for (const auto& [action, width] : kOutlineWidths) {
+        on(action, [this, width] { setOutlineWidth(width); });
+    }
+}
+
+void CaptionLooks::aimAt(TransparentLabel* caption) {
+    const auto* found = std::ranges::find(captions_, caption, &LookedCaption::caption);
+    aimed_ = found == captions_.end() ? LookedCaption{} : *found;
+    showLook();
+}
+
+void CaptionLooks::showLook() {
+    if (aimed_.caption == nullptr) {
+        return;
+    }
+    const captions::CaptionLook& look = aimed_.caption->look();
+    for (const auto& [action, width] : kOutlineWidths) {
+        actions_[action].setChecked(width ==
+                                    std::clamp(look.outlineWidth, 0, captions::kWidestOutline));
+    }
+    actions_[WindowAction::Shadow].setChecked(look.shadow);
+}
+
+void CaptionLooks::applyFacePreset() {
+    if (aimed_.caption == nullptr) {
+        return;
+    }
+    aimed_.colourPicker->choose(Qt::white);
+    alterLook([](captions::CaptionLook& look) {
+        look.outlineColour = Qt::black;
+        look.outlineWidth = kPresetWidth;
+    });
+}
+
+void CaptionLooks::chooseOutlineColour() {
+    if (aimed_.caption == nullptr) {
+        return;
+    }
+    const QColor chosen = QColorDialog::getColor(aimed_.caption->look().outlineColour, &window_,
+                                                 QStringLiteral("描边颜色"));
+    if (chosen.isValid()) {
+        setOutlineColour(chosen);
+    }
+}
+
+void CaptionLooks::chooseFontFamily() {
+    if (aimed_.caption == nullptr) {
+        return;
+    }
+    const QStringList choices = fontFamilyChoices();
+    const QString current = aimed_.caption->look().fontFamily.isEmpty()
+                                ? aimed_.caption->font().family()
+                                : aimed_.caption->look().fontFamily;
+    bool chosen = false;
+    const QString family = QInputDialog::getItem(
+        &window_, QStringLiteral("字体"), QStringLiteral("字体："), choices,
+        std::max<int>(0, static_cast<int>(choices.indexOf(current))), false, &chosen);
+    if (chosen) {
+        setFontFamily(family);
+    }
+}
+
+void CaptionLooks::setOutlineColour(const QColor& colour) {
+    alterLook([&colour](captions::CaptionLook& look) {
+        look.outlineColour = colour;
+        if (look.outlineWidth <= 0) {
+            look.outlineWidth = kChosenColourWidth;
+        }
+    });
+}
+
+void CaptionLooks::setOutlineWidth(int width) {
+    alterLook([width](captions::CaptionLook& look) { look.outlineWidth = width; });
+}
+
+void CaptionLooks::setShadow(bool on) {
+    alterLook([on](captions::CaptionLook& look) { look.shadow = on; });
+}
+
+void CaptionLooks::setFontFamily(const QString& family) {
+    alterLook([&family](captions::CaptionLook& look) { look.fontFamily = family; });
+}
+
+void CaptionLooks::alterLook(const std::function<void(captions::CaptionLook&)>& alter) {
+    if (aimed_.caption == nullptr) {
+        return;
+    }
+    captions::CaptionLook look = aimed_.caption->look();
+    alter(look);
+    aimed_.caption->setLook(look);
+    showLook();
+}
+
+}  // namespace moxilo::app
