@@ -1,4 +1,5 @@
-// The caption drag loop under a real X server: xdotool moves the real pointer.
+// The captions under a real X server: xdotool moves the real pointer and
+// presses real keys; the real clipboard is read back with xclip.
 
 #include <QRect>
 
@@ -71,6 +72,42 @@ TEST(CaptionDragEndToEnd, DraggingCaption2WithTheRealPointerMovesItAndShowsTheHa
     const auto nudged = inkBox(program.shot(), moved.adjusted(0, 0, 2, 0));
     ASSERT_TRUE(nudged.has_value());
     EXPECT_EQ(*nudged, inkAfter->translated(1, 0));
+}
+
+TEST(CaptionMenuEndToEnd, TheFacePresetFromTheCaptionsMenuReachesTheClipboard) {
+    XSession session;
+    ASSERT_TRUE(session.ready());
+    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
+    ASSERT_TRUE(program.ready());
+
+    program.click({112 + 90, 306 + 12});  // caption 2's text box
+    program.type(QStringLiteral("MMMM"));
+    const QRect captionArea(232, 217, 200, 24);
+    ASSERT_TRUE(inkBox(program.shot(), captionArea).has_value());
+
+    program.rightClick(captionArea.topLeft() + QPoint(4, 12));
+    program.key(QStringLiteral("Down Return"));  // the menu's first entry: 表情包样式
+    program.key(QStringLiteral("ctrl+c"));
+
+    const QRect inPicture = captionArea.translated(-232, -42);
+    const auto isWhite = [](QRgb pixel) {
+        return qRed(pixel) > 235 && qGreen(pixel) > 235 && qBlue(pixel) > 235;
+    };
+    QImage copied;
+    ASSERT_TRUE(eventually([&] {
+        copied = clipboardImage(session, "image/png");
+        return copied.size() == QSize(280, 220);
+    }));
+    // A white glyph stroke with dark pixels on both sides along one row.
+    bool ringed = false;
+    for (int y = inPicture.top(); y <= inPicture.bottom() && !ringed; ++y) {
+        for (int x = inPicture.left() + 4; x <= inPicture.right() - 4 && !ringed; ++x) {
+            ringed = isWhite(copied.pixel(x, y)) &&
+                     inkBox(copied, QRect(x - 4, y, 3, 1)).has_value() &&
+                     inkBox(copied, QRect(x + 2, y, 3, 1)).has_value();
+        }
+    }
+    EXPECT_TRUE(ringed) << "white letters in a dark ring";
 }
 
 }  // namespace
