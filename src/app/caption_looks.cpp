@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "edit_history.h"
 #include "widgets/colour_picker.h"
 #include "widgets/transparent_label.h"
 #include "window_actions.h"
@@ -40,8 +41,8 @@ QStringList fontFamilyChoices() {
 }
 
 CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                           const WindowActions& actions)
-    : QObject(&window), window_(window), captions_(captions), actions_(actions) {
+                           const WindowActions& actions, EditHistory& history)
+    : QObject(&window), window_(window), captions_(captions), actions_(actions), history_(history) {
     const auto on = [this](WindowAction action, auto handler) {
         connect(&actions_[action], &QAction::triggered, this, handler);
     };
@@ -76,10 +77,13 @@ void CaptionLooks::applyFacePreset() {
     if (aimed_.caption == nullptr) {
         return;
     }
-    aimed_.colourPicker->choose(Qt::white);
-    alterLook([](captions::CaptionLook& look) {
-        look.outlineColour = Qt::black;
-        look.outlineWidth = kPresetWidth;
+    const QString name = QStringLiteral("表情包样式");
+    history_.group(name, [this, &name] {
+        aimed_.colourPicker->choose(Qt::white);
+        alterLook(name, [](captions::CaptionLook& look) {
+            look.outlineColour = Qt::black;
+            look.outlineWidth = kPresetWidth;
+        });
     });
 }
 
@@ -112,7 +116,7 @@ void CaptionLooks::chooseFontFamily() {
 }
 
 void CaptionLooks::setOutlineColour(const QColor& colour) {
-    alterLook([&colour](captions::CaptionLook& look) {
+    alterLook(QStringLiteral("描边颜色"), [&colour](captions::CaptionLook& look) {
         look.outlineColour = colour;
         if (look.outlineWidth <= 0) {
             look.outlineWidth = kChosenColourWidth;
@@ -121,24 +125,29 @@ void CaptionLooks::setOutlineColour(const QColor& colour) {
 }
 
 void CaptionLooks::setOutlineWidth(int width) {
-    alterLook([width](captions::CaptionLook& look) { look.outlineWidth = width; });
+    alterLook(QStringLiteral("描边粗细"),
+              [width](captions::CaptionLook& look) { look.outlineWidth = width; });
 }
 
 void CaptionLooks::setShadow(bool on) {
-    alterLook([on](captions::CaptionLook& look) { look.shadow = on; });
+    alterLook(QStringLiteral("阴影"), [on](captions::CaptionLook& look) { look.shadow = on; });
 }
 
 void CaptionLooks::setFontFamily(const QString& family) {
-    alterLook([&family](captions::CaptionLook& look) { look.fontFamily = family; });
+    alterLook(QStringLiteral("字体"),
+              [&family](captions::CaptionLook& look) { look.fontFamily = family; });
 }
 
-void CaptionLooks::alterLook(const std::function<void(captions::CaptionLook&)>& alter) {
+void CaptionLooks::alterLook(const QString& stepName,
+                             const std::function<void(captions::CaptionLook&)>& alter) {
     if (aimed_.caption == nullptr) {
         return;
     }
-    captions::CaptionLook look = aimed_.caption->look();
+    const captions::CaptionLook before = aimed_.caption->look();
+    captions::CaptionLook look = before;
     alter(look);
     aimed_.caption->setLook(look);
+    history_.recordLook(aimed_.caption, before, stepName);
     showLook();
 }
 

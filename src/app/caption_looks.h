@@ -18,6 +18,7 @@ class QWidget;
 namespace moxilo::app {
 
 class ColourPicker;
+class EditHistory;
 class TransparentLabel;
 class WindowActions;
 
@@ -32,9 +33,10 @@ struct LookedCaption {
 class CaptionLooks : public QObject {
     Q_OBJECT
 public:
-    // `window` is the dialogs' parent; the caption menu's actions come from `actions`.
+    // `window` is the dialogs' parent; the caption menu's actions come from
+    // `actions`; every change is a step of `history`.
     CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                 const WindowActions& actions);
+                 const WindowActions& actions, EditHistory& history);
 
     // The caption the menu acts on from now; the menu's entries show its look.
     void aimAt(TransparentLabel* caption);
@@ -52,12 +54,14 @@ public:
 
 private:
     // Changes the aimed caption's look, when a caption is aimed at.
-    void alterLook(const std::function<void(captions::CaptionLook&)>& alter);
+    void alterLook(const QString& stepName,
+                   const std::function<void(captions::CaptionLook&)>& alter);
     void showLook();
 
     QWidget& window_;
     std::array<LookedCaption, 2> captions_;
     const WindowActions& actions_;
+    EditHistory& history_;
     LookedCaption aimed_;
 };
 

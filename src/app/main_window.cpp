@@ -184,6 +184,7 @@ void MainWindow::createCaptionEditing() {
                        controls_.caption2ColourPicker, controls_.caption2SizeSpinner}},
         controls_.boldCheckBox, this);
     auto* selection = new CaptionSelection(controls_.handles, *this, this);
+    captionSelection_ = selection;
     connect(this, &MainWindow::captionPressed, selection, &CaptionSelection::pressCaption);
     connect(this, &MainWindow::captionMenuRequested, selection, &CaptionSelection::select);
     connect(this, &MainWindow::captionHovered, selection, &CaptionSelection::layOutHandles);

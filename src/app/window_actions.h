@@ -42,6 +42,9 @@ enum class WindowAction {
     Outline8,
     Shadow,
     FontFamily,
+    // Both menus'.
+    Undo,
+    Redo,
 };
 
 class WindowActions : public QObject {
@@ -67,7 +70,7 @@ private:
     bool pressKey(const QKeyEvent& key);
 
     QWidget& window_;
-    std::array<QAction*, static_cast<std::size_t>(WindowAction::FontFamily) + 1> actions_{};
+    std::array<QAction*, static_cast<std::size_t>(WindowAction::Redo) + 1> actions_{};
     QMenu* pictureMenu_;
     QMenu* captionMenu_;
     std::map<const QObject*, QAction*> standIns_;  // by the button each stands for

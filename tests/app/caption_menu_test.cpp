@@ -149,8 +149,9 @@ protected:
 
 TEST_F(CaptionMenuTest, RightClickOnACaptionSelectsItAndOpensItsMenuElsewhereThePictures) {
     const QStringList captionEntries{QStringLiteral("表情包样式"), QStringLiteral("描边颜色…"),
-                                     QStringLiteral("描边粗细"), QStringLiteral("阴影"),
-                                     QStringLiteral("字体…")};
+                                     QStringLiteral("描边粗细"),   QStringLiteral("阴影"),
+                                     QStringLiteral("字体…"),      QStringLiteral("撤销"),
+                                     QStringLiteral("重做")};
     struct Case {
         const char* name;
         TransparentLabel* MainWindowControls::*caption;
