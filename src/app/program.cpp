@@ -5,6 +5,8 @@
 #include <QUndoStack>
 
 #include "caption_looks.h"
+#include "caption_selection.h"
+#include "caption_styling.h"
 #include "catalogue_browser.h"
 #include "edit_history.h"
 #include "face_previewer.h"
@@ -52,8 +54,36 @@ void wireHistory(MainWindow& window, EditHistory& history, WindowActions& action
 
 }  // namespace
 
+WindowParts wireWindow(MainWindow& window) {
+    const MainWindowControls& controls = window.controls();
+    auto* styling = new CaptionStyling(
+        {StyledCaption{controls.caption1, controls.caption1TextBox, controls.caption1ColourPicker,
+                       controls.caption1SizeSpinner},
+         StyledCaption{controls.caption2, controls.caption2TextBox, controls.caption2ColourPicker,
+                       controls.caption2SizeSpinner}},
+        controls.boldCheckBox, &window);
+    auto* selection = new CaptionSelection(controls.handles, window, &window);
+    QObject::connect(&window, &MainWindow::captionPressed, selection,
+                     &CaptionSelection::pressCaption);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, selection,
+                     &CaptionSelection::select);
+    QObject::connect(&window, &MainWindow::captionHovered, selection,
+                     &CaptionSelection::layOutHandles);
+    QObject::connect(&window, &MainWindow::handlePressed, selection,
+                     &CaptionSelection::pressHandle);
+    QObject::connect(&window, &MainWindow::backgroundPressed, selection,
+                     &CaptionSelection::hideHandles);
+    QObject::connect(&window, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
+    auto* output = new PictureOutput(window, {controls.pictureFrame, controls.pictureBox,
+                                              controls.catalogueList, controls.copyButton});
+    reportFailures(output, controls.progressBar);
+    return {styling, selection, output};
+}
+
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
     const MainWindowControls& controls = window.controls();
+    const WindowParts parts = wireWindow(window);
+    PictureOutput* output = parts.output;
     auto* browser = new CatalogueBrowser(
         {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
          controls.progressBar, controls.progressTimer, controls.catalogueList},
@@ -61,11 +91,9 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     auto* previewer =
         new FacePreviewer(controls.catalogueList, controls.pictureBox, site, tasks, &window);
     auto* intake = new PictureIntake(window, controls.pictureFrame, controls.pictureBox, tasks);
-    PictureOutput* output = &window.pictureOutput();
 
     reportFailures(browser, controls.progressBar);
     reportFailures(intake, controls.progressBar);
-    reportFailures(output, controls.progressBar);
 
     // Both captions stay above the picture whatever a load did to the stacking order.
     QObject::connect(browser, &CatalogueBrowser::loadEnded, &window, &MainWindow::raiseCaptions);
@@ -88,7 +116,7 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);
 
-    auto* history = new EditHistory(controls, window.captionSelection(), &window);
+    auto* history = new EditHistory(controls, *parts.selection, &window);
     wireHistory(window, *history, *actions);
     QObject::connect(previewer, &FacePreviewer::faceShown, history, &EditHistory::recordPicture);
     QObject::connect(intake, &PictureIntake::pictureShown, history, &EditHistory::recordPicture);

@@ -132,7 +132,7 @@ protected:
     }
 
     [[nodiscard]] QImage copied() const {
-        window.pictureOutput().copy();
+        window.findChild<PictureOutput*>()->copy();
         return QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     }
     // Caption 2 in the copy, without the handles around it.
