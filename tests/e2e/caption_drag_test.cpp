@@ -110,5 +110,38 @@ TEST(CaptionMenuEndToEnd, TheFacePresetFromTheCaptionsMenuReachesTheClipboard) {
     EXPECT_TRUE(ringed) << "white letters in a dark ring";
 }
 
+TEST(CaptionUndoEndToEnd, UndoFromThePicturesMenuBringsTheFrameBackAndRedoRepeatsTheDrag) {
+    XSession session;
+    ASSERT_TRUE(session.ready());
+    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
+    ASSERT_TRUE(program.ready());
+
+    program.click({112 + 90, 306 + 12});  // caption 2's text box
+    program.type(QStringLiteral("MMMM"));
+    const QRect captionArea(232, 217, 200, 24);
+    program.click(captionArea.topLeft() + QPoint(4, 12));  // selected: the handles show
+    const QRect frame(232, 42, 280, 220);
+    const QImage before = program.shot().copy(frame);
+
+    program.drag(captionArea.topLeft() + QPoint(4, 12),
+                 captionArea.topLeft() + QPoint(4 - 40, 12 - 60));
+    const QImage dragged = program.shot().copy(frame);
+    ASSERT_GT(differingPixels(before, dragged, 0), 0);
+
+    // The picture's menu: open, paste, save, copy, then undo and redo.
+    const QPoint onPicture(300, 100);
+    program.rightClick(onPicture);
+    program.key(QStringLiteral("Down Down Down Down Down Return"));  // 撤销移动
+    EXPECT_TRUE(eventually([&] {
+        return differingPixels(program.shot().copy(frame), before, 0) == 0;
+    })) << "the frame as before the drag";
+
+    program.rightClick(onPicture);
+    program.key(QStringLiteral("Down Down Down Down Down Down Return"));  // 重做移动
+    EXPECT_TRUE(eventually([&] {
+        return differingPixels(program.shot().copy(frame), dragged, 0) == 0;
+    })) << "the frame as after the drag";
+}
+
 }  // namespace
 }  // namespace moxilo::e2e
