@@ -31,12 +31,6 @@
 namespace moxilo::app {
 namespace {
 
-QImage filled(QRgb colour) {
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture;
-}
-
 // Public: the table of steps below drives the window through it.
 class EditHistoryTest : public ::testing::Test {
 public:
@@ -105,7 +99,9 @@ public:
     // Opens a picture of one colour as the user's file.
     void showPicture(QRgb colour) {
         const QString path = folder.filePath(QString::number(colour, 16) + QStringLiteral(".png"));
-        ASSERT_TRUE(filled(colour).save(path));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path));
         window.findChild<PictureIntake*>()->openFile(path);
         ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
         QCoreApplication::sendPostedEvents();

@@ -39,17 +39,25 @@ bool hasBlue(const QImage& shot, const QRect& area) {
     return false;
 }
 
-TEST(CaptionDragEndToEnd, DraggingCaption2WithTheRealPointerMovesItAndShowsTheHandles) {
-    XSession session;
-    ASSERT_TRUE(session.ready());
-    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
-    ASSERT_TRUE(program.ready());
+// The real program with "MMMM" typed into caption 2.
+class Caption2EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.ready());
+        ASSERT_TRUE(program.ready());
+        program.click({112 + 90, 306 + 12});  // caption 2's text box
+        program.type(QStringLiteral("MMMM"));
+        ASSERT_TRUE(inkBox(program.shot(), captionArea).has_value())
+            << "the typed text shows on caption 2";
+    }
 
-    program.click({112 + 90, 306 + 12});  // caption 2's text box
-    program.type(QStringLiteral("MMMM"));
-    const QRect captionArea(232, 217, 200, 24);
+    const QRect captionArea{232, 217, 200, 24};
+    XSession session;
+    RunningProgram program{session, QStringLiteral(MOXILO_PROGRAM)};
+};
+
+TEST_F(Caption2EndToEnd, DraggingCaption2WithTheRealPointerMovesItAndShowsTheHandles) {
     const auto before = inkBox(program.shot(), captionArea);
-    ASSERT_TRUE(before.has_value()) << "the typed text shows on caption 2";
 
     const QPoint delta(-40, -60);
     program.drag(captionArea.topLeft() + QPoint(4, 12),
@@ -74,17 +82,7 @@ TEST(CaptionDragEndToEnd, DraggingCaption2WithTheRealPointerMovesItAndShowsTheHa
     EXPECT_EQ(*nudged, inkAfter->translated(1, 0));
 }
 
-TEST(CaptionMenuEndToEnd, TheFacePresetFromTheCaptionsMenuReachesTheClipboard) {
-    XSession session;
-    ASSERT_TRUE(session.ready());
-    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
-    ASSERT_TRUE(program.ready());
-
-    program.click({112 + 90, 306 + 12});  // caption 2's text box
-    program.type(QStringLiteral("MMMM"));
-    const QRect captionArea(232, 217, 200, 24);
-    ASSERT_TRUE(inkBox(program.shot(), captionArea).has_value());
-
+TEST_F(Caption2EndToEnd, TheFacePresetFromTheCaptionsMenuReachesTheClipboard) {
     program.rightClick(captionArea.topLeft() + QPoint(4, 12));
     program.key(QStringLiteral("Down Return"));  // the menu's first entry: 表情包样式
     program.key(QStringLiteral("ctrl+c"));
@@ -110,15 +108,7 @@ TEST(CaptionMenuEndToEnd, TheFacePresetFromTheCaptionsMenuReachesTheClipboard) {
     EXPECT_TRUE(ringed) << "white letters in a dark ring";
 }
 
-TEST(CaptionUndoEndToEnd, UndoFromThePicturesMenuBringsTheFrameBackAndRedoRepeatsTheDrag) {
-    XSession session;
-    ASSERT_TRUE(session.ready());
-    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM));
-    ASSERT_TRUE(program.ready());
-
-    program.click({112 + 90, 306 + 12});  // caption 2's text box
-    program.type(QStringLiteral("MMMM"));
-    const QRect captionArea(232, 217, 200, 24);
+TEST_F(Caption2EndToEnd, UndoFromThePicturesMenuBringsTheFrameBackAndRedoRepeatsTheDrag) {
     program.click(captionArea.topLeft() + QPoint(4, 12));  // selected: the handles show
     const QRect frame(232, 42, 280, 220);
     const QImage before = program.shot().copy(frame);
