@@ -50,8 +50,8 @@ CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& 
     on(WindowAction::OutlineColour, &CaptionLooks::chooseOutlineColour);
     on(WindowAction::Shadow, &CaptionLooks::setShadow);
     on(WindowAction::FontFamily, &CaptionLooks::chooseFontFamily);
-    for (const auto& [action, width] : kOutlineWidths) {
-        on(action, [this, width] { setOutlineWidth(width); });
+    for (const auto& choice : kOutlineWidths) {
+        on(choice.first, [this, width = choice.second] { setOutlineWidth(width); });
     }
 }
 
