@@ -77,6 +77,11 @@ void CaptionLooks::applyFacePreset() {
     if (aimed_.caption == nullptr) {
         return;
     }
+    const captions::CaptionLook& current = aimed_.caption->look();
+    if (aimed_.colourPicker->colour() == QColor(Qt::white) &&
+        current.outlineColour == QColor(Qt::black) && current.outlineWidth == kPresetWidth) {
+        return;  // already so: no empty step
+    }
     const QString name = QStringLiteral("表情包样式");
     history_.group(name, [this, &name] {
         aimed_.colourPicker->choose(Qt::white);

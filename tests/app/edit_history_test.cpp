@@ -275,6 +275,14 @@ TEST_F(EditHistoryTest, KeysUndoAndRedoUnlessAnEditBoxUsesThem) {
     EXPECT_EQ(controls().caption2->textColour(), QColor(0, 0, 255));
 }
 
+TEST_F(EditHistoryTest, ChangesThatChangeNothingAreNoSteps) {
+    pickForCaption2("表情包样式");
+    pickForCaption2("3 像素");
+    pickForCaption2("表情包样式");
+    controls().caption2ColourPicker->choose(Qt::white);
+    EXPECT_EQ(stack().count(), 1);
+}
+
 TEST_F(EditHistoryTest, MenuEntriesAreDisabledWithNothingToTakeBackAndNameTheStep) {
     EXPECT_FALSE(entry("撤销").isEnabled());
     EXPECT_FALSE(entry("重做").isEnabled());
