@@ -53,11 +53,21 @@ void CaptionSelection::layOutAfresh() {
     layOutHandles();
 }
 
-void CaptionSelection::pressCaption(TransparentLabel* caption, QPoint pressGlobal) {
+void CaptionSelection::take(TransparentLabel* caption) {
     selected_ = caption;
     caption->raise();
     keyTarget_.setFocus(Qt::MouseFocusReason);  // so the arrow keys work at once
-    drag_->start(caption, caption, captions::kMoveGrip, pressGlobal, [this] { layOutAfresh(); });
+}
+
+void CaptionSelection::pressCaption(TransparentLabel* caption, QPoint pressGlobal) {
+    take(caption);
+    drag_->start(caption, caption, captions::kMoveGrip, pressGlobal,
+                 [this, caption, before = caption->geometry()] { settle(caption, before, false); });
+}
+
+void CaptionSelection::select(TransparentLabel* caption) {
+    take(caption);
+    layOutAfresh();
 }
 
 void CaptionSelection::pressHandle(captions::HandleId pressed, QPoint pressGlobal) {
@@ -66,7 +76,9 @@ void CaptionSelection::pressHandle(captions::HandleId pressed, QPoint pressGloba
     }
     keyTarget_.setFocus(Qt::MouseFocusReason);
     drag_->start(handle(pressed), selected_, captions::handleTraits(pressed).sides, pressGlobal,
-                 [this] { layOutAfresh(); });
+                 [this, caption = selected_, before = selected_->geometry()] {
+                     settle(caption, before, false);
+                 });
 }
 
 void CaptionSelection::pressKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -78,8 +90,23 @@ void CaptionSelection::pressKey(int key, Qt::KeyboardModifiers modifiers) {
     if (!nudged) {
         return;
     }
+    const QRect before = selected_->geometry();
     selected_->setGeometry(nudged->left, nudged->top, nudged->width, nudged->height);
+    settle(selected_, before, true);
+}
+
+void CaptionSelection::settle(TransparentLabel* caption, const QRect& before, bool byKeys) {
     layOutAfresh();
+    if (caption->geometry() != before) {
+        emit captionPlaced(caption, before, byKeys);
+    }
+}
+
+void CaptionSelection::place(TransparentLabel* caption, const QRect& place) {
+    caption->setGeometry(place);
+    if (caption == selected_ && handle(captions::HandleId::TopLeft)->isVisible()) {
+        layOutAfresh();
+    }
 }
 
 }  // namespace moxilo::app

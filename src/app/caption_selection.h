@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <array>
 
@@ -31,13 +32,24 @@ public:
     void hideHandles();
 
     void pressCaption(TransparentLabel* caption, QPoint pressGlobal);
+    // Selects `caption` as a press does, without a drag: for its menu.
+    void select(TransparentLabel* caption);
     void pressHandle(captions::HandleId pressed, QPoint pressGlobal);
     void pressKey(int key, Qt::KeyboardModifiers modifiers);
+    // Puts `caption` at `place`; the handles follow when they stand around it.
+    void place(TransparentLabel* caption, const QRect& place);
+
+signals:
+    // A drag or an arrow key moved or resized `caption`, which was at `before`.
+    void captionPlaced(moxilo::app::TransparentLabel* caption, QRect before, bool byKeys);
 
 private:
     [[nodiscard]] TransparentLabel* handle(captions::HandleId id) const {
         return handles_[static_cast<std::size_t>(id)];
     }
+    void take(TransparentLabel* caption);
+    // Lays out the handles afresh and reports a change of place since `before`.
+    void settle(TransparentLabel* caption, const QRect& before, bool byKeys);
     void layOutAfresh();
 
     Handles handles_;

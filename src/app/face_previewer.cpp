@@ -45,6 +45,7 @@ void FacePreviewer::stop() {
 void FacePreviewer::show(QImage picture) {
     pictureBox_->setPicture(std::move(picture));
     pictureBox_->lower();
+    emit faceShown();
 }
 
 }  // namespace moxilo::app

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -284,6 +285,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        case QEvent::ContextMenu:
+            if (!isCaption(watched)) {
+                return QWidget::eventFilter(watched, event);
+            }
+            emit captionMenuRequested(static_cast<TransparentLabel*>(watched),
+                                      static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
         case QEvent::MouseMove:
             if (isCaption(watched)) {
                 emit captionHovered(static_cast<TransparentLabel*>(watched));

@@ -74,6 +74,8 @@ signals:
     // A left press on either caption, at `pressGlobal`: both captions share
     // one handler, which tells them apart by `caption`.
     void captionPressed(moxilo::app::TransparentLabel* caption, QPoint pressGlobal);
+    // A context-menu request (a right click) on either caption, at `globalPos`.
+    void captionMenuRequested(moxilo::app::TransparentLabel* caption, QPoint globalPos);
     // The pointer moved over either caption.
     void captionHovered(moxilo::app::TransparentLabel* caption);
     // A left press on any of the eight handles, at `pressGlobal`.

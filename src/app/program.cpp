@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QScreen>
+#include <QUndoStack>
 
+#include "caption_looks.h"
 #include "caption_selection.h"
 #include "caption_styling.h"
 #include "catalogue_browser.h"
+#include "edit_history.h"
 #include "face_previewer.h"
 #include "main_window.h"
 #include "picture_intake.h"
@@ -25,6 +28,30 @@ void reportFailures(const Part* part, ProgressMeter* progressBar) {
     }
 }
 
+// Undo and redo name the step they take back or repeat, and a press anywhere
+// ends a run of typing or arrow keys.
+void wireHistory(MainWindow& window, EditHistory& history, WindowActions& actions) {
+    QUndoStack* stack = &history.stack();
+    QAction* undo = &actions[WindowAction::Undo];
+    QAction* redo = &actions[WindowAction::Redo];
+    const QString undoText = undo->text();
+    const QString redoText = redo->text();
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    QObject::connect(undo, &QAction::triggered, stack, &QUndoStack::undo);
+    QObject::connect(redo, &QAction::triggered, stack, &QUndoStack::redo);
+    QObject::connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    QObject::connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    QObject::connect(stack, &QUndoStack::undoTextChanged, undo,
+                     [undo, undoText](const QString& step) { undo->setText(undoText + step); });
+    QObject::connect(stack, &QUndoStack::redoTextChanged, redo,
+                     [redo, redoText](const QString& step) { redo->setText(redoText + step); });
+    QObject::connect(&window, &MainWindow::captionPressed, &history, &EditHistory::endRun);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, &history, &EditHistory::endRun);
+    QObject::connect(&window, &MainWindow::handlePressed, &history, &EditHistory::endRun);
+    QObject::connect(&window, &MainWindow::backgroundPressed, &history, &EditHistory::endRun);
+}
+
 }  // namespace
 
 WindowParts wireWindow(MainWindow& window) {
@@ -38,6 +65,8 @@ WindowParts wireWindow(MainWindow& window) {
     auto* selection = new CaptionSelection(controls.handles, window, &window);
     QObject::connect(&window, &MainWindow::captionPressed, selection,
                      &CaptionSelection::pressCaption);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, selection,
+                     &CaptionSelection::select);
     QObject::connect(&window, &MainWindow::captionHovered, selection,
                      &CaptionSelection::layOutHandles);
     QObject::connect(&window, &MainWindow::handlePressed, selection,
@@ -53,7 +82,8 @@ WindowParts wireWindow(MainWindow& window) {
 
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
     const MainWindowControls& controls = window.controls();
-    PictureOutput* output = wireWindow(window).output;
+    const WindowParts parts = wireWindow(window);
+    PictureOutput* output = parts.output;
     auto* browser = new CatalogueBrowser(
         {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
          controls.progressBar, controls.progressTimer, controls.catalogueList},
@@ -85,6 +115,22 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);
+
+    auto* history = new EditHistory(controls, *parts.selection, &window);
+    wireHistory(window, *history, *actions);
+    QObject::connect(previewer, &FacePreviewer::faceShown, history, &EditHistory::recordPicture);
+    QObject::connect(intake, &PictureIntake::pictureShown, history, &EditHistory::recordPicture);
+
+    auto* looks =
+        new CaptionLooks(window,
+                         {LookedCaption{controls.caption1, controls.caption1ColourPicker},
+                          LookedCaption{controls.caption2, controls.caption2ColourPicker}},
+                         *actions, *history);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, looks, &CaptionLooks::aimAt);
+    QObject::connect(&window, &MainWindow::captionMenuRequested, actions,
+                     [actions](TransparentLabel* /*caption*/, QPoint globalPos) {
+                         actions->popUpCaptionMenu(globalPos);
+                     });
 }
 
 Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {

@@ -1,12 +1,14 @@
 #pragma once
 // The window's actions in one table: each with its text, keys and enabled
-// state. The picture frame's context menu shows the table's menu rows, and a
+// state. The picture frame's context menu and a caption's own menu show the
+// table's menu rows, and a
 // key reaches an action only when no control used it: Qt passes a key a
 // focused control leaves unused (Ctrl+C in an edit box is used, Page Down in
 // an edit box is not) up to the window, where the table's shortcuts are
 // looked up. Window-wide shortcuts would take keys from focused controls.
 
 #include <QObject>
+#include <QPoint>
 
 #include <array>
 #include <initializer_list>
@@ -28,13 +30,28 @@ enum class WindowAction {
     Reload,
     NextPage,
     PreviousPage,
+    // The caption menu's: the look of the caption it was opened on.
+    FacePreset,
+    OutlineColour,
+    OutlineNone,
+    Outline1,
+    Outline2,
+    Outline3,
+    Outline4,
+    Outline6,
+    Outline8,
+    Shadow,
+    FontFamily,
+    // Both menus'.
+    Undo,
+    Redo,
 };
 
 class WindowActions : public QObject {
     Q_OBJECT
 public:
-    // Keys pressed in `window` trigger the actions; the menu shows on a
-    // context-menu request in any of `menuAreas`.
+    // Keys pressed in `window` trigger the actions; the picture's menu shows
+    // on a context-menu request in any of `menuAreas`.
     WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas);
 
     [[nodiscard]] QAction& operator[](WindowAction action) const;
@@ -43,6 +60,9 @@ public:
     // it is enabled while the button is.
     void standFor(WindowAction action, QAbstractButton* button);
 
+    // Shows the caption's menu at `globalPos`; whoever asks has aimed its actions.
+    void popUpCaptionMenu(QPoint globalPos);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,8 +70,9 @@ private:
     bool pressKey(const QKeyEvent& key);
 
     QWidget& window_;
-    std::array<QAction*, static_cast<std::size_t>(WindowAction::PreviousPage) + 1> actions_{};
-    QMenu* menu_;
+    std::array<QAction*, static_cast<std::size_t>(WindowAction::Redo) + 1> actions_{};
+    QMenu* pictureMenu_;
+    QMenu* captionMenu_;
     std::map<const QObject*, QAction*> standIns_;  // by the button each stands for
 };
 

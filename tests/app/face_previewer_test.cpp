@@ -3,6 +3,7 @@
 
 #include "face_previewer.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +79,23 @@ TEST_F(FacePreviewerTest, ClickingARowShowsItsFaceBelowTheCaptions) {
     EXPECT_EQ(shown(), demoPicture(idOf(2).toStdString()));
     EXPECT_EQ(window.controls().pictureFrame->children().indexOf(box()), 0)
         << "sent to the bottom of its siblings";
+}
+
+TEST_F(FacePreviewerTest, UndoBringsBackTheFaceBeforeAndLeavesTheCaptions) {
+    clickRow(0);
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
+    const QImage first = shown();
+    window.controls().caption1TextBox->setText(QStringLiteral("你好"));
+    clickRow(2);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return shown() != first; }));
+    const QImage second = shown();
+
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), first);
+    EXPECT_EQ(window.controls().caption1->text(), QStringLiteral("你好"));
+    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(shown(), second);
 }
 
 TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBox) {

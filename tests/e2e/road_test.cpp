@@ -175,15 +175,6 @@ protected:
         }
     }
 
-    static QImage fromClipboard(const XSession& session, const char* type) {
-        const QByteArray bytes =
-            runCommand(QStringLiteral("xclip"),
-                       {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                        QStringLiteral("-t"), QString::fromLatin1(type), QStringLiteral("-o")},
-                       session.environment());
-        return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
-    }
-
     XSession session;
     demo_site::RunningSite site;
     std::unique_ptr<RunningProgram> program;
@@ -288,7 +279,7 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
         })) << targets.toStdString();
         EXPECT_TRUE(targets.contains(QStringLiteral("image/bmp"))) << targets.toStdString();
         for (const char* type : {"image/png", "image/bmp"}) {
-            const QImage pasted = fromClipboard(session, type);
+            const QImage pasted = clipboardImage(session, type);
             EXPECT_EQ(pasted.size(), QSize(280, 220)) << type;
             // The screen catches up with the last moves a little after the copy.
             EXPECT_TRUE(eventually([&] {
@@ -395,7 +386,7 @@ TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
         program->key(QStringLiteral("ctrl+c"));
         QImage pasted;
         EXPECT_TRUE(eventually([&] {
-            pasted = fromClipboard(session, "image/png");
+            pasted = clipboardImage(session, "image/png");
             return pasted.size() == QSize(280, 220);
         }));
         EXPECT_EQ(QImage(saved, "PNG").convertToFormat(QImage::Format_RGB32), pasted)

@@ -219,6 +219,15 @@ RunningProgram::~RunningProgram() {
     stop(process_);
 }
 
+QImage clipboardImage(const XSession& session, const char* type) {
+    const QByteArray bytes =
+        runCommand(QStringLiteral("xclip"),
+                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                    QString::fromLatin1(type), QStringLiteral("-o")},
+                   session.environment());
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+}
+
 QStringList RunningProgram::at(QPoint client) const {
     const QPoint screen = origin_ + client;
     return {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())};
@@ -227,6 +236,12 @@ QStringList RunningProgram::at(QPoint client) const {
 void RunningProgram::click(QPoint client) const {
     session_.xdotool(at(client));
     session_.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(150);
+}
+
+void RunningProgram::rightClick(QPoint client) const {
+    session_.xdotool(at(client));
+    session_.xdotool({QStringLiteral("click"), QStringLiteral("3")});
     QThread::msleep(150);
 }
 

@@ -52,6 +52,11 @@ QByteArray runCommand(const QString& program, const QStringList& arguments,
 // Ends a process the test started: asked first, killed when it lingers.
 void stop(QProcess& process);
 
+class XSession;
+
+// The picture the clipboard of `session` offers as `type`, read with xclip.
+QImage clipboardImage(const XSession& session, const char* type);
+
 class XSession {
 public:
     XSession();
@@ -98,6 +103,7 @@ public:
 
     // Real pointer input at client coordinates.
     void click(QPoint client) const;
+    void rightClick(QPoint client) const;
     void drag(QPoint fromClient, QPoint toClient) const;
     void type(const QString& text) const;
     void key(const QString& keys) const;
