@@ -4,7 +4,6 @@
 // The input's first byte sets the size of the body pieces; the rest is the response
 // as it comes off the wire.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,16 +49,13 @@ void checkHeaders(const net::ResponseCollector& collector) {
     net::Response response;
     net::takeResponseHeaders(collector.headerBlock(), "session=1; theme=dark", response);
     require(response.status.find("\r\n") == std::string::npos, "the status text is one line");
+    require(response.reasonPhrase.find("\r\n") == std::string::npos,
+            "the reason phrase is one line");
     collector.isRedirect();
 }
 
 void checkPage(net::ResponseCollector& collector) {
-    std::string& body = collector.body();
-    const std::size_t textLength = collector.textLength();
-    require(textLength == std::min(body.find('\0'), body.size()),
-            "the text ends at the body's first NUL");
-    const text::Text charset = net::declaredCharset(std::string_view(body).substr(0, textLength));
-    const std::string page = net::pageAsUtf8(std::move(body), textLength, charset);
+    const std::string page = net::pageAsUtf8(std::move(collector.body()));
     require(page.find('\0') == std::string::npos, "the page ends before its first NUL");
 }
 

@@ -1,25 +1,24 @@
-// The real program's peak memory in use: a build of it whose site is the demo site on a
-// fixed loopback port, on a private Xvfb display, driven with real clicks (xdotool): load
-// page 1, wait for the rows, click a row, wait for the face. Then its VmHWM, the most
-// resident memory it has had. Counters: peak_mb (the largest of the runs) and, beside it,
-// minimal_peak_mb, the minimal Qt Widgets program's VmHWM once its window is painted.
+// The real program's peak memory in use: the program, told with --site where the demo
+// site serves (on a port the system picked), on a private Xvfb display, driven with real
+// clicks: load page 1, show the face of a row, and read its VmHWM, the most resident
+// memory it has had; then browse on to three pages and ten faces in all and read it
+// again. The baseline is the minimal Qt Widgets window with one button whose text is
+// Chinese, in the face the program picks for Chinese. Each figure is the largest of the
+// runs; the counters are listed in bench/README.md.
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
-#include <functional>
+#include <cstddef>
+#include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
-#include "control_table.h"
+#include "announcing_child.h"
+#include "catalogue_walk.h"
 #include "first_paint.h"
-#include "moxilo/loopback/socket.h"
 #include "watched_display.h"
 
 namespace moxilo::bench {
@@ -28,108 +27,98 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kSiteBound = 10s;
-constexpr auto kStepBound = 20s;
 constexpr double kMegabyte = 1024.0 * 1024.0;
+// After page 1 and its first face: the further pages, and the rows whose faces are shown
+// on each page it reaches (page 1 included), for three pages and ten faces in all.
+constexpr int kFurtherPages = 2;
+constexpr int kFurtherFacesOnFirstPage = 3;
+constexpr int kFacesOnFurtherPages = 3;
 
-bool acceptsConnections(std::uint16_t port) {
-    const loopback::Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return socket.valid() &&
-           connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+struct ServedSite {
+    ChildProcess process;
+    std::string root;  // "http://127.0.0.1:PORT"
+};
+
+// The demo site on a free port, with the root it announces; empty when it did not serve.
+std::optional<ServedSite> startDemoSite(const std::vector<std::string>& environment) {
+    const std::vector<std::string> arguments = {MOXILO_BENCH_DEMO_SITE, "--port", "0"};
+    std::optional<AnnouncingChild> site = startAndReadFirstLine(arguments, environment, kSiteBound);
+    // "moxilo-demo-site: serving http://127.0.0.1:PORT (...)"
+    constexpr std::string_view kServing = "serving ";
+    const std::size_t at = site ? site->firstLine.find(kServing) : std::string::npos;
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string_view rest = std::string_view(site->firstLine).substr(at + kServing.size());
+    return ServedSite{std::move(site->process), std::string(rest.substr(0, rest.find(' ')))};
 }
 
-// Polls `done` until it holds or `bound` passes.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+// Page 1 and the face of its first row.
+bool firstPageAndFace(const CatalogueWalk& walk) {
+    return walk.loadFirstPage() && walk.showFaceOfRow(0);
+}
+
+// From the first face on to three pages and ten faces.
+bool browseOn(const CatalogueWalk& walk) {
+    for (int row = 1; row <= kFurtherFacesOnFirstPage; ++row) {
+        if (!walk.showFaceOfRow(row)) {
             return false;
         }
-        std::this_thread::sleep_for(20ms);
+    }
+    for (int page = 0; page < kFurtherPages; ++page) {
+        if (!walk.nextPage()) {
+            return false;
+        }
+        for (int row = 0; row < kFacesOnFurtherPages; ++row) {
+            if (!walk.showFaceOfRow(row)) {
+                return false;
+            }
+        }
     }
     return true;
 }
 
-// The demo site on the port the measured build is made for; empty when it could not
-// serve there (another server holds the port).
-std::optional<ChildProcess> startDemoSite(const std::vector<std::string>& environment) {
-    if (acceptsConnections(MOXILO_BENCH_SITE_PORT)) {
-        return std::nullopt;  // whatever answers there is not ours to measure against
-    }
-    const std::vector<std::string> arguments = {MOXILO_BENCH_DEMO_SITE, "--port",
-                                                std::to_string(MOXILO_BENCH_SITE_PORT)};
-    std::optional<ChildProcess> site = ChildProcess::start(
-        arguments, {.environment = environment, .standardOutput = {}, .quiet = true});
-    const bool serving =
-        site &&
-        waitUntil(
-            [&] { return !site->waitForExit(0ms) && acceptsConnections(MOXILO_BENCH_SITE_PORT); },
-            kSiteBound);
-    return serving ? std::move(site) : std::nullopt;
+// A minimal window's VmHWM once it is painted; empty when it did not paint.
+std::optional<std::size_t> minimalPeak(WatchedDisplay& display,
+                                       const std::vector<std::string>& arguments) {
+    const std::optional<StartedProgram> started = startUntilPainted(
+        display.screen(), arguments, display.programEnvironment(), MOXILO_BENCH_MINIMAL_TITLE);
+    return started ? started->process.peakResidentBytes() : std::nullopt;
 }
 
-// A control of the main window, as a place on the screen.
-ScreenArea controlOnScreen(const MappedWindow& window, std::string_view name) {
-    const app::ControlGeometry geometry = app::controlEntry(name).geometry;
-    ScreenArea area{window.area.x + geometry.left, window.area.y + geometry.top, geometry.width,
-                    geometry.height};
-    for (std::string_view parent = app::controlEntry(name).parent; !parent.empty();
-         parent = app::controlEntry(parent).parent) {
-        area.x += app::controlEntry(parent).geometry.left;
-        area.y += app::controlEntry(parent).geometry.top;
-    }
-    return area;
+double megabytes(std::size_t bytes) {
+    return static_cast<double>(bytes) / kMegabyte;
 }
 
-// A real left click at a place on the screen.
-bool click(const std::vector<std::string>& environment, int x, int y) {
-    const std::vector<std::string> arguments = {
-        MOXILO_BENCH_XDOTOOL, "mousemove", "--sync", std::to_string(x),
-        std::to_string(y),    "click",     "1"};
-    std::optional<ChildProcess> xdotool = ChildProcess::start(
-        arguments, {.environment = environment, .standardOutput = {}, .quiet = true});
-    return xdotool && xdotool->waitForExit(kStepBound) == 0;
-}
+struct ProgramPeaks {
+    std::size_t firstFace = 0;
+    std::size_t browsed = 0;
+};
 
-// Text drawn in the list's item area: the rows have arrived.
-bool showsRows(const XScreen& screen, const ScreenArea& list) {
-    // Below the header, left of where a scroll bar may appear.
-    const ScreenArea rows{list.x + 8, list.y + 40, list.width - 40, 60};
-    return std::ranges::any_of(screen.pixels(rows), [](std::uint32_t pixel) {
-        return (pixel >> 16 & 0xFF) < 0x60 && (pixel >> 8 & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
-    });
-}
-
-// Loads page 1 and previews the face of a row near the top; false when a step did not happen.
-bool loadAndPreview(const WatchedDisplay& display, const MappedWindow& window) {
-    const XScreen& screen = display.screen();
-    const std::vector<std::string>& environment = display.programEnvironment();
-    const ScreenArea button = controlOnScreen(window, app::control::loadButton);
-    const ScreenArea list = controlOnScreen(window, app::control::catalogueList);
-    const ScreenArea picture = controlOnScreen(window, app::control::pictureBox);
-    if (!click(environment, button.x + button.width / 2, button.y + button.height / 2) ||
-        !waitUntil([&] { return showsRows(screen, list); }, kStepBound)) {
-        return false;
+// One run of the program, ended before this returns; empty with `failure` set when a step
+// did not happen.
+std::optional<ProgramPeaks> runProgram(WatchedDisplay& display,
+                                       const std::vector<std::string>& program,
+                                       std::string& failure) {
+    const std::optional<StartedProgram> started =
+        startUntilPainted(display.screen(), program, display.programEnvironment(), kProgramTitle);
+    if (!started) {
+        failure = "the program did not paint its window";
+        return std::nullopt;
     }
-    const std::vector<std::uint32_t> empty = screen.pixels(picture);
-    if (!click(environment, list.x + list.width / 2, list.y + 60) ||
-        !waitUntil([&] { return screen.pixels(picture) != empty; }, kStepBound)) {
-        return false;
+    const CatalogueWalk walk(display, started->window);
+    if (!firstPageAndFace(walk)) {
+        failure = "the program did not load page 1 and show the face";
+        return std::nullopt;
     }
-    // The face is shown once the picture holds still.
-    std::vector<std::uint32_t> shown = screen.pixels(picture);
-    return waitUntil(
-        [&] {
-            std::this_thread::sleep_for(100ms);
-            std::vector<std::uint32_t> now = screen.pixels(picture);
-            const bool still = now == shown;
-            shown = std::move(now);
-            return still;
-        },
-        kStepBound);
+    ProgramPeaks peaks;
+    peaks.firstFace = started->process.peakResidentBytes().value_or(0);
+    if (!browseOn(walk)) {
+        failure = "the program did not show three pages and ten faces";
+        return std::nullopt;
+    }
+    peaks.browsed = started->process.peakResidentBytes().value_or(0);
+    return peaks;
 }
 
 void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
@@ -138,32 +127,44 @@ void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
         state.SkipWithError("no private X display");
         return;
     }
-    XScreen& screen = display.screen();
-    const std::vector<std::string>& environment = display.programEnvironment();
-    const std::optional<ChildProcess> site = startDemoSite(environment);
+    const std::optional<ServedSite> site = startDemoSite(display.programEnvironment());
     if (!site) {
-        state.SkipWithError("the demo site could not serve on its port (is another server on it?)");
+        state.SkipWithError("the demo site did not start serving");
         return;
     }
-    std::size_t peak = 0;
+    const std::vector<std::string> program = {MOXILO_BENCH_PROGRAM, "--site", site->root};
+    const std::vector<std::string> minimal = {MOXILO_BENCH_MINIMAL_WINDOW};
+    const std::vector<std::string> minimalChinese = {MOXILO_BENCH_MINIMAL_WINDOW, "--chinese"};
+    ProgramPeaks largest;
+    std::size_t growth = 0;
+    std::size_t chineseBaseline = 0;
     for (auto _ : state) {
-        const std::vector<std::string> program = {MOXILO_BENCH_SITE_PROGRAM};
-        const std::optional<StartedProgram> started =
-            startUntilPainted(screen, program, environment, kProgramTitle);
-        if (!started || !loadAndPreview(display, started->window)) {
-            state.SkipWithError("the program did not load the page and show the face");
+        std::string failure;
+        const std::optional<ProgramPeaks> peaks = runProgram(display, program, failure);
+        if (!peaks) {
+            state.SkipWithError(failure.c_str());
             return;
         }
-        peak = std::max(peak, started->process.peakResidentBytes().value_or(0));
+        largest.firstFace = std::max(largest.firstFace, peaks->firstFace);
+        largest.browsed = std::max(largest.browsed, peaks->browsed);
+        growth = std::max(growth, peaks->browsed - std::min(peaks->browsed, peaks->firstFace));
+        chineseBaseline =
+            std::max(chineseBaseline, minimalPeak(display, minimalChinese).value_or(0));
     }
-    const std::vector<std::string> minimal = {MOXILO_BENCH_MINIMAL_WINDOW};
-    const std::optional<StartedProgram> baseline =
-        startUntilPainted(screen, minimal, environment, MOXILO_BENCH_MINIMAL_TITLE);
-    state.counters["peak_mb"] = static_cast<double>(peak) / kMegabyte;
-    state.counters["minimal_peak_mb"] =
-        baseline
-            ? static_cast<double>(baseline->process.peakResidentBytes().value_or(0)) / kMegabyte
-            : 0.0;
+    if (chineseBaseline == 0) {
+        state.SkipWithError("the minimal Chinese window did not paint");
+        return;
+    }
+    const auto overBaseline = [&](std::size_t bytes) {
+        return static_cast<double>(bytes) / static_cast<double>(chineseBaseline);
+    };
+    state.counters["peak_mb"] = megabytes(largest.firstFace);
+    state.counters["vs_minimal_chinese"] = overBaseline(largest.firstFace);
+    state.counters["browsed_peak_mb"] = megabytes(largest.browsed);
+    state.counters["browsed_vs_minimal_chinese"] = overBaseline(largest.browsed);
+    state.counters["growth_mb"] = megabytes(growth);
+    state.counters["minimal_chinese_peak_mb"] = megabytes(chineseBaseline);
+    state.counters["minimal_peak_mb"] = megabytes(minimalPeak(display, minimal).value_or(0));
 }
 BENCHMARK(peakMemoryAfterLoadAndPreview)->Iterations(3)->Unit(benchmark::kMillisecond);
 

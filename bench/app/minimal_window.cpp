@@ -1,6 +1,8 @@
-// The start-up benchmark's baseline: the smallest Qt Widgets program with a window like
-// the real one, built with the same flags: a window of the main window's client size,
-// centred on the screen, holding one push button.
+// The benchmarks' baseline: the smallest Qt Widgets program with a window like the real
+// one, built with the same flags: a window of the main window's client size, centred on
+// the screen, holding one push button. With --chinese the button says a Chinese text,
+// drawn in the face the program draws its Chinese texts in, set up as the program sets it
+// up: the cost of showing Chinese at all, which the program cannot avoid.
 
 #include <QApplication>
 #include <QPushButton>
@@ -8,13 +10,19 @@
 #include <QWidget>
 
 #include "control_table.h"
+#include "moxilo/app/chinese_face.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    const bool chinese = QApplication::arguments().contains(QStringLiteral("--chinese"));
+    if (chinese) {
+        QApplication::setFont(moxilo::app::withChineseFallback(QApplication::font()));
+    }
     QWidget window;
     window.setWindowTitle(QStringLiteral(MOXILO_BENCH_MINIMAL_TITLE));
     window.resize(moxilo::app::kClientWidth, moxilo::app::kClientHeight);
-    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    auto* button =
+        new QPushButton(chinese ? QStringLiteral("读取表情") : QStringLiteral("OK"), &window);
     button->setGeometry(8, 8, 80, 32);
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.center() - window.rect().center());

@@ -1,8 +1,8 @@
 // The copy button's work on the real main window, shown offscreen with a face in the
-// picture box and both captions typed: the snapshot of the picture frame, its 24-bit BMP
-// bytes and the clipboard. Timed against a bare QWidget::grab of the same region in the
-// same run. Counters: copy_ms (median, the whole copy), grab_ms (median, the bare grab)
-// and vs_grab, the one over the other.
+// picture box and both captions typed: the snapshot of the picture frame and the
+// clipboard offer (its BMP and PNG bytes are made when first asked for). Timed against a bare
+// QWidget::grab of the same region in the same run. Counters: copy_ms (median, the whole copy),
+// grab_ms (median, the bare grab) and vs_grab, the one over the other.
 
 #include <benchmark/benchmark.h>
 

@@ -1,16 +1,20 @@
 // The page client fetching a 1 MB and a 50 MB listing page from a loopback server,
 // timed against bare libcurl transfers of the same page in the same run.
 // Each iteration runs the three transfers back to back. Counters: vs_bare_keep and
-// vs_bare_discard are the page client's median time over the bare transfer's (keeping
-// the body in memory, sized once from its Content-Length, or dropping it); medians, because the
-// machine is shared and a busy neighbour lengthens single runs. peak_x_body is the most heap the
-// page client held during a fetch, over the body size.
+// vs_bare_discard are the page client's median time over the bare transfer's (keeping the
+// body in one buffer sized once from its Content-Length, on huge pages, by one copy; or
+// dropping it); medians, because the machine is shared and a busy neighbour lengthens
+// single runs. peak_x_body is the most heap the page client held during a fetch, over the
+// body size.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,21 +48,38 @@ loopback::HttpTestServer& server() {
 
 enum class Sink { keep, discard };
 
-// The body and the handle that fills it, so the first write can size the body at once.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+struct FreeBuffer {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
+
+// The fairest way to keep a body: one buffer, sized once from the Content-Length and backed
+// by huge pages (no page fault for every 4 KiB), filled by one copy of each piece.
 struct KeptBody {
     CURL* handle = nullptr;
-    std::string bytes;
+    std::unique_ptr<char, FreeBuffer> buffer;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
 };
 
 std::size_t keepBytes(char* data, std::size_t size, std::size_t count, void* sink) {
     auto* body = static_cast<KeptBody*>(sink);
-    if (body->bytes.empty()) {
+    const std::size_t bytes = size * count;
+    if (!body->buffer) {
         curl_off_t length = 0;
         curl_easy_getinfo(body->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        body->bytes.reserve(static_cast<std::size_t>(std::max<curl_off_t>(length, 0)));
+        body->capacity = static_cast<std::size_t>(std::max<curl_off_t>(length, 0));
+        const std::size_t rounded = (body->capacity + kHugePageBytes) & ~(kHugePageBytes - 1);
+        body->buffer.reset(static_cast<char*>(std::aligned_alloc(kHugePageBytes, rounded)));
+        ::madvise(body->buffer.get(), rounded, MADV_HUGEPAGE);
     }
-    body->bytes.append(data, size * count);
-    return size * count;
+    if (bytes > body->capacity - body->size) {
+        return 0;  // the server sent more than it announced: this baseline is done
+    }
+    std::memcpy(body->buffer.get() + body->size, data, bytes);
+    body->size += bytes;
+    return bytes;
 }
 
 std::size_t dropBytes(char*, std::size_t size, std::size_t count, void*) {
@@ -72,14 +93,14 @@ struct EasyCleanup {
 // A fresh handle per transfer, as the page client uses.
 void bareTransfer(const std::string& url, Sink sink) {
     const std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
-    KeptBody body{.handle = handle.get(), .bytes = {}};
+    KeptBody body{.handle = handle.get(), .buffer = {}, .capacity = 0, .size = 0};
     curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION,
                      sink == Sink::keep ? keepBytes : dropBytes);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
     curl_easy_perform(handle.get());
-    benchmark::DoNotOptimize(body.bytes.data());
+    benchmark::DoNotOptimize(body.buffer.get());
 }
 
 double median(std::vector<double> values) {

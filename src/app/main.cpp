@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +85,11 @@ int main(int argc, char* argv[]) {
 
     // One value for the whole process, read by every decode: set before any thread starts.
     moxilo::catalogue::limitPictureMemory();
+    // Faces and pages are a few hundred kB each and freed on workers: served from their
+    // own mappings they go back to the system when freed, instead of piling up in the
+    // workers' heaps as glibc's self-raising threshold would let them.
+    constexpr int kOwnMappingFrom = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
     // The Chinese face lookup first reads the whole font setup: it runs beside the
     // connection to the display instead of after it.
     const std::jthread faceLookup([] { static_cast<void>(moxilo::app::simplifiedChineseFace()); });

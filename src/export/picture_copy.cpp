@@ -1,15 +1,27 @@
 #include "moxilo/export/picture_copy.h"
 
 #include <QClipboard>
-#include <QMimeData>
 #include <QPixmap>
 #include <QWidget>
 
-#include <limits>
+#include <optional>
+#include <span>
 
 #include "moxilo/export/bmp.h"
+#include "picture_offer.h"
 
 namespace moxilo::exporting {
+namespace {
+
+// The rows of an image in Format_RGB32, read in place.
+PixelRows rowsOf(const QImage& rgb32) {
+    const auto stride = static_cast<std::size_t>(rgb32.bytesPerLine()) / sizeof(std::uint32_t);
+    const auto* first = reinterpret_cast<const std::uint32_t*>(rgb32.constBits());
+    const std::size_t count = stride * static_cast<std::size_t>(rgb32.height());
+    return {{first, count}, rgb32.width(), rgb32.height(), stride};
+}
+
+}  // namespace
 
 QImage snapshot(QWidget& window, const QRect& region, QSize size) {
     if (region.isEmpty() || size.isEmpty()) {
@@ -30,28 +42,28 @@ std::vector<std::uint8_t> snapshotBytes(const QImage& image) {
     if (image.isNull()) {
         return {};
     }
-    const QImage pixels = image.format() == QImage::Format_RGB32
-                              ? image
-                              : image.convertToFormat(QImage::Format_RGB32);
-    const auto stride = static_cast<std::size_t>(pixels.bytesPerLine()) / sizeof(std::uint32_t);
-    const auto* first = reinterpret_cast<const std::uint32_t*>(pixels.constBits());
-    const std::size_t count = stride * static_cast<std::size_t>(pixels.height());
-    return encodeBmp24({{first, count}, pixels.width(), pixels.height(), stride});
+    // The same image back when it is RGB32 already, as a snapshot is.
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    return encodeBmp24(rowsOf(pixels));
+}
+
+QByteArray snapshotBmp(const QImage& image) {
+    // None for a null image, whose size is 0 x 0.
+    const std::optional<std::size_t> size = bmpFileSize(image.width(), image.height());
+    if (!size) {
+        return {};
+    }
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    QByteArray bmp(static_cast<qsizetype>(*size), Qt::Uninitialized);
+    writeBmp24(rowsOf(pixels), std::span(reinterpret_cast<std::uint8_t*>(bmp.data()), *size));
+    return bmp;
 }
 
 bool copyToClipboard(const QImage& picture, QClipboard& clipboard) {
-    const std::vector<std::uint8_t> bmp = snapshotBytes(picture);
-    if (bmp.empty() ||
-        bmp.size() > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
+    if (!bmpFileSize(picture.width(), picture.height())) {
         return false;  // keep the clipboard's previous content
     }
-    auto* offered = new QMimeData;  // the clipboard takes it over
-    offered->setImageData(picture);
-    // Pasting as BMP gets these very bytes; other picture formats Qt makes from the image.
-    offered->setData(
-        QString::fromLatin1(kBmpMimeType),
-        QByteArray(reinterpret_cast<const char*>(bmp.data()), static_cast<qsizetype>(bmp.size())));
-    clipboard.setMimeData(offered);
+    clipboard.setMimeData(new PictureOffer(picture));  // the clipboard takes it over
     return true;
 }
 

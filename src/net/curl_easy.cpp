@@ -19,6 +19,10 @@ namespace moxilo::net {
 namespace {
 
 constexpr const char* kWebProtocols = "http,https";
+// Eight times libcurl's default: a large page arrives in an eighth of the reads, polls and
+// body calls (the calls into the kernel cost most of a loopback transfer), for 112 KiB more
+// per handle.
+constexpr long kReceiveBufferBytes = 128L * 1024;
 
 // Initialises libcurl once for the process and cleans it up at exit.
 class CurlGlobal {
@@ -210,6 +214,7 @@ std::optional<CurlEasy> CurlEasy::create() {
     CURL* const h = easy.handle_.get();
     const bool configured =
         setOption(h, CURLOPT_NOSIGNAL, 1L) &&
+        setOption(h, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) &&
         setOption(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
         setOption(h, CURLOPT_PROTOCOLS_STR, kWebProtocols) &&
         setOption(h, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols) &&
@@ -315,11 +320,14 @@ bool CurlEasy::useHttp10() {
 }
 
 bool CurlEasy::setStopToken(std::stop_token stop) {
+    CURL* const h = handle_.get();
+    if (!stop.stop_possible()) {
+        return setOption(h, CURLOPT_NOPROGRESS, 1L);
+    }
     if (!stop_) {
         stop_ = std::make_unique<std::stop_token>();
     }
     *stop_ = std::move(stop);
-    CURL* const h = handle_.get();
     return setOption(h, CURLOPT_XFERINFOFUNCTION, checkStop) &&
            setOption(h, CURLOPT_XFERINFODATA, stop_.get()) && setOption(h, CURLOPT_NOPROGRESS, 0L);
 }

@@ -1,8 +1,8 @@
 #include "moxilo/net/form_client.h"
 
+#include "exchange.h"
 #include "form_request_headers.h"
 #include "moxilo/net/form_address.h"
-#include "response_headers.h"
 
 namespace moxilo::net {
 namespace {
@@ -15,33 +15,6 @@ std::string bodyToSend(const FormRequest& request, HttpMethod method) {
     return bodyBytes.empty() ? request.body.value_or("") : bodyBytes;
 }
 
-struct Exchange {
-    std::string url;
-    HttpMethod method;
-    std::string body;
-    text::Text agent;
-    text::Text headerBlock;
-};
-
-std::optional<FetchError> prepare(CurlEasy& easy, const Exchange& exchange,
-                                  const FormRequest& request, std::stop_token stop) {
-    std::optional<CurlHeaderList> headers = CurlHeaderList::fromBlock(exchange.headerBlock);
-    if (!headers) {
-        return FetchError::headersRejected;
-    }
-    // Without cookies of the caller's, the call keeps those that redirects set.
-    if (!request.cookies) {
-        easy.keepRedirectCookies();
-    }
-    const bool prepared =
-        easy.setProxy(request.proxyAddress.value_or("")) && easy.setUrl(exchange.url) &&
-        easy.setMethod(exchange.method, exchange.body) && easy.setUserAgent(exchange.agent) &&
-        easy.setTimeouts(request.timeouts) &&
-        easy.setRedirects(!request.noRedirect.value_or(false), kMaxRedirects) &&
-        easy.setHeaders(std::move(*headers)) && easy.setStopToken(std::move(stop));
-    return prepared ? std::nullopt : std::optional(FetchError::requestFailed);
-}
-
 }  // namespace
 
 Response submitForm(const FormRequest& request, std::stop_token stop) {
@@ -49,41 +22,28 @@ Response submitForm(const FormRequest& request, std::stop_token stop) {
     if (!address || address->port < 1) {
         return failedResponse(FetchError::badUrl);
     }
-    // Cookies that would break their line could start header lines of their own.
-    if (!fitsOneHeaderLine(request.cookies.value_or(""))) {
-        return failedResponse(FetchError::headersRejected);
-    }
-    std::optional<CurlEasy> easy = CurlEasy::create();
-    if (!easy) {
-        return failedResponse(FetchError::sessionFailed);
-    }
     const text::Text extraHeaders = request.extraHeaders.value_or("");
     // The form client speaks GET, POST and HEAD only.
     const HttpMethod method = request.method == HttpMethod::put ? HttpMethod::get : request.method;
-    const Exchange exchange{
-        .url = std::move(address->requestUrl),
-        .method = method,
-        .body = bodyToSend(request, method),
-        .agent = formUserAgent(extraHeaders),
-        .headerBlock = formHeaderBlock(extraHeaders, request.url, request.cookies.value_or("")),
-    };
-    if (const std::optional<FetchError> refused =
-            prepare(*easy, exchange, request, std::move(stop))) {
-        return failedResponse(*refused);
-    }
-    Response response;
-    response.sentHeaders = exchange.headerBlock;
-    if (method == HttpMethod::post) {
+    Exchange exchange;
+    exchange.url = std::move(address->requestUrl);
+    exchange.method = method;
+    exchange.body = bodyToSend(request, method);
+    exchange.headerBlock = formHeaderBlock(extraHeaders, request.url, request.cookies.value_or(""));
+    exchange.cookies = request.cookies;
+    // Without cookies of the caller's, the call keeps those that redirects set.
+    exchange.keepRedirectCookies = !request.cookies;
+    exchange.userAgent = formUserAgent(extraHeaders);
+    exchange.followRedirects = !request.noRedirect.value_or(false);
+    exchange.timeouts = request.timeouts;
+    exchange.proxy = request.proxyAddress.value_or("");
+    Response response = perform(exchange, std::move(stop));
+    if (response.sentHeaders && method == HttpMethod::post) {
         response.sentBody = exchange.body;
     }
-
-    ResponseCollector collector(kMaxBodyBytes);
-    const TransferError error = easy->perform(collector);
-    takeResponseHeaders(collector.headerBlock(), request.cookies, response);
-    if (error == TransferError::none) {
-        response.body = std::move(collector.body());
-    } else {
-        markFailed(response, fetchErrorOf(error));
+    // Every failure gives the empty body, a body cut short included.
+    if (!response.ok()) {
+        response.body.clear();
     }
     return response;
 }

@@ -29,7 +29,9 @@ text::Text declaredCharset(std::string_view page) {
     return matcher.subMatchText(1, 1);
 }
 
-std::string pageAsUtf8(std::string body, std::size_t textLength, std::string_view charset) {
+std::string pageAsUtf8(std::string body) {
+    const std::size_t textLength = std::min(body.find('\0'), body.size());
+    const text::Text charset = declaredCharset(std::string_view(body).substr(0, textLength));
     // A name that is no label of a web encoding reads the body as the program's own code page.
     const text::PageEncoding encoding =
         charset.empty() ? text::PageEncoding{text::PageDecoder::utf8}

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 #include "moxilo/text/codec.h"
 #include "moxilo/text/text_utils.h"
@@ -75,13 +74,6 @@ bool ResponseCollector::addBodyBytes(std::string_view bytes) {
     if (body_.empty()) {
         reserveBody(std::min(announcedLength_, bodyLimit_));
     }
-    // Looked for while the bytes are fresh in the cache, not in a second pass over the page.
-    const void* nul =
-        firstNul_ == std::string::npos ? std::memchr(bytes.data(), 0, bytes.size()) : nullptr;
-    if (nul != nullptr) {
-        firstNul_ =
-            body_.size() + static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
-    }
     body_.append(bytes);
     return true;
 }
@@ -108,7 +100,6 @@ void ResponseCollector::startResponse() {
     body_.clear();
     statusCode_ = 0;
     announcedLength_ = 0;
-    firstNul_ = std::string::npos;
     hasLocation_ = false;
     headersComplete_ = false;
 }

@@ -1,6 +1,8 @@
 #include "response_headers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "moxilo/net/cookies.h"
 #include "moxilo/text/text_utils.h"
@@ -19,6 +21,30 @@ text::Text statusText(std::string_view headers) {
     return lineEnd == std::string_view::npos
                ? text::Text()
                : text::Text(headers.substr(kStatusTextOffset, lineEnd - kStatusTextOffset));
+}
+
+// The code and the reason phrase of a status line "HTTP/1.1 404 Not Found"; 0 and empty
+// when the line holds no code.
+struct StatusLine {
+    int code = 0;
+    text::Text reasonPhrase;
+};
+
+StatusLine statusLine(std::string_view headers) {
+    const std::string_view line = headers.substr(0, headers.find("\r\n"));
+    const std::size_t codeStart = std::min(line.find(' '), line.size());
+    const std::string_view rest = line.substr(std::min(codeStart + 1, line.size()));
+    StatusLine status;
+    const auto [codeEnd, error] =
+        std::from_chars(rest.data(), rest.data() + rest.size(), status.code);
+    if (error != std::errc() || !line.starts_with("HTTP/")) {
+        return {};
+    }
+    const std::string_view afterCode = rest.substr(static_cast<std::size_t>(codeEnd - rest.data()));
+    if (afterCode.starts_with(' ')) {
+        status.reasonPhrase = text::Text(afterCode.substr(1));
+    }
+    return status;
 }
 
 std::optional<text::Text> location(std::string_view headers) {
@@ -40,6 +66,9 @@ void takeResponseHeaders(std::string_view headerBlock,
                          const std::optional<text::Text>& requestCookies, Response& response) {
     response.headers = normalizeSetCookieNames(headerBlock.substr(0, headerBlock.find('\0')));
     response.status = statusText(response.headers);
+    StatusLine status = statusLine(response.headers);
+    response.statusCode = status.code;
+    response.reasonPhrase = std::move(status.reasonPhrase);
     response.returnedCookies = responseCookies(response.headers);
     response.location = location(response.headers);
     if (requestCookies) {

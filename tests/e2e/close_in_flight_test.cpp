@@ -35,11 +35,11 @@ Reply answerOnceThenHang(const std::string& request, std::atomic<int>& listings)
 TEST(CloseInFlightEndToEnd, ClosingDuringALoadAndAPreviewEndsTheProgramWithinTwoSeconds) {
     std::atomic<int> listings = 0;
     HttpTestServer site(
-        [&](const std::string& request) { return answerOnceThenHang(request, listings); },
-        MOXILO_E2E_STALL_PORT);
+        [&](const std::string& request) { return answerOnceThenHang(request, listings); });
     XSession session;
     ASSERT_TRUE(session.ready());
-    RunningProgram program(session, QStringLiteral(MOXILO_E2E_STALL_PROGRAM));
+    RunningProgram program(session, QStringLiteral(MOXILO_PROGRAM),
+                           {QStringLiteral("--site"), QString::fromStdString(site.url(""))});
     ASSERT_TRUE(program.ready());
 
     const QRect list(2, 0, 224, 264);

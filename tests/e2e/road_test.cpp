@@ -1,12 +1,12 @@
 // The road of one use, as a user walks it: the real program on a private X
-// display against the demo site, real input through the X server, the real
-// clipboard read back with xclip, the list read through the accessibility bus.
+// display against the demo site (on a port the system picks, named to the
+// program at run time), real input through the X server, the real clipboard
+// read back with xclip, the list read through the accessibility bus.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -18,6 +18,7 @@
 
 #include "catalogue_data.h"
 #include "face_picture.h"
+#include "running_site.h"
 #include "x_session.h"
 
 namespace moxilo::e2e {
@@ -60,39 +61,20 @@ int differingPixels(const QImage& a, const QImage& b) {
     return differing;
 }
 
-class DemoSiteProcess {
-public:
-    explicit DemoSiteProcess(int port) {
-        process_.start(QStringLiteral(MOXILO_DEMO_SITE_PROGRAM),
-                       {QStringLiteral("--port"), QString::number(port)});
-        ready_ = process_.waitForStarted(5000) && eventually([&] {
-                     QTcpSocket probe;
-                     probe.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-                     return probe.waitForConnected(200);
-                 });
-    }
-    ~DemoSiteProcess() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    DemoSiteProcess(const DemoSiteProcess&) = delete;
-    DemoSiteProcess& operator=(const DemoSiteProcess&) = delete;
-
-    [[nodiscard]] bool ready() const { return ready_ && process_.state() == QProcess::Running; }
-
-private:
-    QProcess process_;
-    bool ready_ = false;
-};
-
 class RoadTest : public ::testing::Test {
 protected:
     RoadTest() { QDir().mkpath(outputDir()); }
 
     static QString outputDir() { return QStringLiteral(MOXILO_E2E_OUTPUT_DIR "/road"); }
+
+    QString siteRoot() const { return QStringLiteral("http://127.0.0.1:%1").arg(site.port()); }
+
+    // The program as installed, told its site on the command line.
+    void startProgram() {
+        program =
+            std::make_unique<RunningProgram>(session, QStringLiteral(MOXILO_PROGRAM),
+                                             QStringList{QStringLiteral("--site"), siteRoot()});
+    }
 
     // Every step leaves its screenshot behind, so a failure can be looked at.
     QImage step(const char* name) {
@@ -203,7 +185,7 @@ protected:
     }
 
     XSession session;
-    DemoSiteProcess site{MOXILO_E2E_SITE_PORT};
+    demo_site::RunningSite site;
     std::unique_ptr<RunningProgram> program;
 
 private:
@@ -213,9 +195,7 @@ private:
 
 TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
     ASSERT_TRUE(session.ready());
-    ASSERT_TRUE(site.ready()) << "the demo site on port " << MOXILO_E2E_SITE_PORT
-                              << " (is another one running?)";
-    program = std::make_unique<RunningProgram>(session, QStringLiteral(MOXILO_E2E_PROGRAM));
+    startProgram();
     ASSERT_TRUE(program->ready());
 
     {
@@ -373,7 +353,7 @@ protected:
 
 TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
     ASSERT_TRUE(session.ready());
-    program = std::make_unique<RunningProgram>(session, QStringLiteral(MOXILO_E2E_PROGRAM));
+    startProgram();
     ASSERT_TRUE(program->ready());
     program->click({8, 300});  // the window's own background: no control has the focus
     {
@@ -424,20 +404,21 @@ TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
     }
 }
 
-TEST_F(RoadTest, SiteOptionReachesAnotherSite) {
+TEST_F(RoadTest, SettingsFileNamesTheSite) {
     ASSERT_TRUE(session.ready());
-    DemoSiteProcess other{MOXILO_E2E_OTHER_SITE_PORT};
-    ASSERT_TRUE(other.ready()) << "the second site on port " << MOXILO_E2E_OTHER_SITE_PORT;
-    // The program as installed, whose built-in site no test runs.
-    program = std::make_unique<RunningProgram>(
-        session, QStringLiteral(MOXILO_PROGRAM),
-        QStringList{QStringLiteral("--site"),
-                    QStringLiteral("http://127.0.0.1:%1").arg(MOXILO_E2E_OTHER_SITE_PORT)});
+    const QString folder = session.configurationHome() + QStringLiteral("/moxilo");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile settings(folder + QStringLiteral("/moxilo.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("site=%1\n").arg(siteRoot()).toUtf8());
+    settings.close();
+    // No --site: the built-in site is not this one, so only the file leads here.
+    program = std::make_unique<RunningProgram>(session, QStringLiteral(MOXILO_PROGRAM));
     ASSERT_TRUE(program->ready());
     program->click({8, 300});
     program->key(QStringLiteral("F5"));  // presses 按钮1
     EXPECT_TRUE(listShows(1));
-    step("other-site");
+    step("settings-site");
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ XSession::XSession() {
     // the runtime folder and names it after DISPLAY: without both, every
     // session of a parallel run would share one socket and take it from the
     // others as it ends.
-    if (!runtime_.isValid()) {
-        ADD_FAILURE() << "no runtime folder";
+    if (!runtime_.isValid() || !configuration_.isValid()) {
+        ADD_FAILURE() << "no runtime or configuration folder";
         return;
     }
     QProcessEnvironment busEnvironment = environment();
@@ -145,6 +145,7 @@ QProcessEnvironment XSession::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration_.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_);
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

@@ -62,14 +62,19 @@ public:
     [[nodiscard]] bool ready() const { return !display_.isEmpty() && !bus_.isEmpty(); }
     [[nodiscard]] const QString& display() const { return display_; }
     // The environment for programs on this display (X11 platform, no offscreen),
-    // with a session bus of its own that carries the accessibility bridge.
+    // with a session bus of its own that carries the accessibility bridge, and a
+    // configuration home of its own, so that the user's settings file never
+    // chooses a site or anything else for the program under test.
     [[nodiscard]] QProcessEnvironment environment() const;
+    // That configuration home (XDG_CONFIG_HOME), empty at the start.
+    [[nodiscard]] QString configurationHome() const { return configuration_.path(); }
 
     QByteArray xdotool(const QStringList& arguments) const;
     [[nodiscard]] QImage screenshot() const;
 
 private:
     QTemporaryDir runtime_;
+    QTemporaryDir configuration_;
     QProcess server_;
     QProcess busDaemon_;
     QString display_;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,52 @@ TEST(BmpTest, RoundTripsThroughQtsReaderPixelForPixel) {
                 << x << "," << y;
         }
     }
+}
+
+struct FileSizeCase {
+    const char* name;
+    int width;
+    int height;
+    std::optional<std::size_t> size;
+};
+
+class BmpFileSizeTest : public ::testing::TestWithParam<FileSizeCase> {};
+
+TEST_P(BmpFileSizeTest, IsTheHeadersAndPaddedRowsWhileTheSizeFieldsHoldIt) {
+    const auto& [name, width, height, size] = GetParam();
+    EXPECT_EQ(bmpFileSize(width, height), size);
+}
+
+// The size fields are 32 bits: rows of 4 bytes fit 1,073,741,810 times beside the headers.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BmpFileSizeTest,
+    ::testing::Values(FileSizeCase{"OnePixel", 1, 1, 58}, FileSizeCase{"Padded", 3, 2, 54 + 24},
+                      FileSizeCase{"PictureFrame", 280, 220, 54 + 184'800},
+                      FileSizeCase{"NoWidth", 0, 5, std::nullopt},
+                      FileSizeCase{"NegativeHeight", 5, -1, std::nullopt},
+                      FileSizeCase{"LargestHeight", 1, 1'073'741'810, 54 + 4'294'967'240U},
+                      FileSizeCase{"OneRowTooMany", 1, 1'073'741'811, std::nullopt},
+                      FileSizeCase{"WidestRow", std::numeric_limits<int>::max(), 1, std::nullopt}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(BmpTest, WritingInPlaceFillsEveryByteAsTheEncoderDoes) {
+    constexpr int kWidth = 5;  // 15 bytes a row, one of padding
+    constexpr int kHeight = 3;
+    const auto pixels = gradient(kWidth, kHeight);
+    const PixelRows rows{pixels, kWidth, kHeight, kWidth};
+    const auto expected = encodeBmp24(rows);
+    std::vector<std::uint8_t> file(expected.size(), 0xAA);  // whatever the memory held
+    ASSERT_TRUE(writeBmp24(rows, file));
+    EXPECT_EQ(file, expected);
+
+    for (const std::size_t wrongSize : {expected.size() - 1, expected.size() + 1}) {
+        std::vector<std::uint8_t> wrong(wrongSize, 0xAA);
+        EXPECT_FALSE(writeBmp24(rows, wrong)) << wrongSize;
+        EXPECT_EQ(std::count(wrong.begin(), wrong.end(), 0xAA), std::ssize(wrong));
+    }
+    std::vector<std::uint8_t> uncovered(expected.size());
+    EXPECT_FALSE(writeBmp24({std::span(pixels).first(pixels.size() - 1), kWidth, kHeight, kWidth},
+                            uncovered));
 }
 
 TEST(BmpTest, SizesThePixelsDoNotCoverGiveNothing) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "moxilo/export/picture_drag_data.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::exporting {
@@ -65,6 +67,41 @@ TEST_F(PictureCopyTest, PastingAsBmpGivesTheSnapshotBytes) {
     }));
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasImage())
         << "and as a picture for the rest";
+}
+
+TEST_F(PictureCopyTest, EachRequestForPngOrBmpGetsTheBytesMadeAtTheFirst) {
+    window.controls().caption2TextBox->setText(QStringLiteral("好的"));
+    pressCopy();
+    const QMimeData& offer = *QApplication::clipboard()->mimeData();
+    // What the platform adds every picture format it writes to (on X11, image/png first).
+    EXPECT_EQ(offer.formats(), (QStringList{QStringLiteral("application/x-qt-image"),
+                                            QString::fromLatin1(kBmpMimeType)}));
+    for (const char* type : {kPngMimeType, kBmpMimeType}) {
+        SCOPED_TRACE(type);
+        const QByteArray first = offer.data(QString::fromLatin1(type));
+        const QByteArray again = offer.data(QString::fromLatin1(type));
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(again.constData(), first.constData()) << "kept, not made again";
+        EXPECT_EQ(QImage::fromData(first).convertToFormat(QImage::Format_RGB32), clipboardImage());
+    }
+}
+
+// Odd widths pad each BMP row; pictures of other formats are converted first.
+TEST_F(PictureCopyTest, OfferedBmpIsTheSnapshotBytesOfAnyPicture) {
+    QImage translucent(37, 11, QImage::Format_ARGB32);
+    translucent.fill(QColor(10, 200, 90, 128));
+    QImage opaque(38, 5, QImage::Format_RGB32);
+    opaque.fill(QColor(250, 1, 128));
+    for (const QImage& picture : {translucent, opaque}) {
+        ASSERT_TRUE(copyToClipboard(picture, *QApplication::clipboard()));
+        const std::vector<std::uint8_t> expected = snapshotBytes(picture);
+        const QByteArray offered =
+            QApplication::clipboard()->mimeData()->data(QString::fromLatin1(kBmpMimeType));
+        EXPECT_TRUE(
+            std::equal(expected.begin(), expected.end(), offered.begin(), offered.end(),
+                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+            << picture.width() << " x " << picture.height();
+    }
 }
 
 TEST_F(PictureCopyTest, VisibleHandlesAreInTheCopyAndStayShown) {

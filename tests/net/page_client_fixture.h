@@ -44,6 +44,9 @@ protected:
         return requests.empty() ? std::string() : requests.front();
     }
 
+    // The server as a proxy address, host:port.
+    std::string serverAsProxy() const { return "127.0.0.1:" + std::to_string(server_->port()); }
+
     std::string hostLine() const {
         return "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
     }

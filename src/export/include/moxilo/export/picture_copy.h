@@ -1,7 +1,9 @@
 #pragma once
 // Copying the composed picture: a snapshot of a window region as the screen
-// shows it, turned into 24-bit BMP bytes, then put on the clipboard.
+// shows it, put on the clipboard, where it is offered as 24-bit BMP bytes and
+// in the other picture formats.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -22,12 +24,17 @@ QImage snapshot(QWidget& window, const QRect& region, QSize size);
 // The snapshot bytes: a complete 24-bit BMP file; empty for a null image.
 std::vector<std::uint8_t> snapshotBytes(const QImage& image);
 
+// The same bytes, written straight into a QByteArray in one pass.
+QByteArray snapshotBmp(const QImage& image);
+
 inline constexpr auto kBmpMimeType = "image/bmp";
+inline constexpr auto kPngMimeType = "image/png";
 
 // Puts the picture on the clipboard, replacing what was there: as its snapshot
 // bytes for those who paste a BMP, and in the other picture formats for the
-// rest. A picture that yields no bytes (a failed snapshot) leaves the
-// clipboard as it was; false then.
+// rest, each made when first asked for. A picture that yields no bytes (a
+// failed snapshot, a size BMP cannot hold) leaves the clipboard as it was;
+// false then.
 bool copyToClipboard(const QImage& picture, QClipboard& clipboard);
 
 }  // namespace moxilo::exporting

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-namespace moxilo::exporting {
+#include "moxilo/export/picture_copy.h"  // kPngMimeType
 
-inline constexpr auto kPngMimeType = "image/png";
+namespace moxilo::exporting {
 
 // Writes `folder`/`stem`.png (the folder must exist and outlive the drag) and
 // offers it with the bytes; when there is no folder or the file cannot be

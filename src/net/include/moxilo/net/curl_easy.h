@@ -84,7 +84,8 @@ public:
     // Requests go out as HTTP/1.0 instead of HTTP/1.1.
     bool useHttp10();
     // perform() gives up soon after `stop` is requested: libcurl asks about once a
-    // second while nothing moves, and more often while bytes flow.
+    // second while nothing moves, and more often while bytes flow. A token that can never
+    // be stopped replaces the one set before and is not asked.
     bool setStopToken(std::stop_token stop);
 
     // Runs the exchange, handing what arrives to `collector`.

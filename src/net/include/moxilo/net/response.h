@@ -32,8 +32,16 @@ text::Text fetchErrorMessage(FetchError error);
 
 // Texts are code page 936. A member that the call does not produce stays empty.
 struct Response {
+    // How the call failed, apart from what the server answered: a response can arrive
+    // and its body still fail (a 200 whose body was cut short).
     FetchError error = FetchError::none;
-    // The response status ("200 OK") or, when the call failed, the error's message.
+    // The final response's status code, 0 when no response arrived, and its reason
+    // phrase ("Not Found"), as far as they arrived; each client hands them out whenever
+    // it hands out the headers.
+    int statusCode = 0;
+    text::Text reasonPhrase;
+    // The clients' combined status text: the status line after "HTTP/1.1 " ("200 OK")
+    // or, when the call failed, the error's message.
     text::Text status;
     // The final response's status line and header lines, each ending in CR LF, and the
     // empty line after them; every "Set-Cookie" in any letter case is spelt "Set-Cookie".
@@ -55,6 +63,8 @@ struct Response {
     std::optional<std::string> bodyBytes;
 
     bool ok() const { return error == FetchError::none; }
+    // The failure's numbered message ("713 读取数据失败!"), empty when the call did not fail.
+    text::Text errorMessage() const { return fetchErrorMessage(error); }
 };
 
 // Marks `response` failed with `error`: its message becomes the status and the body

@@ -1,0 +1,23 @@
+#pragma once
+// Frames like the ones the program exports: a photo-like face (smooth gradients under a
+// fixed grain), a part of it moving, and a caption in white with a dark outline.
+
+#include <QImage>
+#include <QPainterPath>
+
+namespace moxilo::bench {
+
+class ComposedFrames {
+public:
+    // Draws what every frame shares; needs a QGuiApplication for the caption's font.
+    ComposedFrames();
+
+    // Frame `index` (Format_RGB32, 280 x 220): the moving part goes round every 60 frames.
+    QImage frame(int index) const;
+
+private:
+    QImage backdrop_;
+    QPainterPath caption_;
+};
+
+}  // namespace moxilo::bench

@@ -1,0 +1,191 @@
+// Writing composed 280 x 220 frames as an animated GIF.
+//
+// gifExportAgainstImageMagick: 60 photo-like frames with a moving part and an outlined
+// caption, written by the library's GifWriter and, in the same run, by ImageMagick's
+// convert from the same frames saved as PNGs (only the convert call is timed). Counters:
+// vs_imagemagick_time (target at most 0.5) and vs_imagemagick_size (target at most 1.0),
+// ours over theirs; psnr_db and imagemagick_psnr_db, the mean PSNR of each file's frames
+// against the composed frames (target: ours at least theirs - 0.5 dB).
+//
+// exportPeakMemory: the peak resident memory of writing 1,000 frames into a file against
+// writing 10, each in a process of its own (moxilo_bench_animation_export), above what that
+// process held before the export. Counter vs_ten_frames (target at most 1.2).
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
+
+#include "composed_frames.h"
+#include "frame_psnr.h"
+#include "moxilo/animation/gif_frame_walk.h"
+#include "moxilo/animation/gif_writer.h"
+#include "moxilo/bench/run_timing.h"
+
+namespace moxilo::bench {
+namespace {
+
+constexpr int kFrameCount = 60;
+constexpr int kDelayMs = 100;
+constexpr QSize kFrameSize(280, 220);
+constexpr double kMebibyte = 1024.0 * 1024.0;
+
+std::vector<QImage> composedFrames(const ComposedFrames& source) {
+    std::vector<QImage> frames;
+    for (int i = 0; i < kFrameCount; ++i) {
+        frames.push_back(source.frame(i));
+    }
+    return frames;
+}
+
+QByteArray writtenByLibrary(const std::vector<QImage>& frames) {
+    QByteArray bytes;
+    animation::GifWriter writer;
+    animation::GifWriteSettings settings;
+    settings.size = kFrameSize;
+    settings.loopCount = 0;
+    settings.frameTotal = static_cast<int>(frames.size());
+    bool ok = writer
+                  .begin(
+                      [&bytes](std::span<const char> data) {
+                          bytes.append(data.data(), static_cast<qsizetype>(data.size()));
+                          return true;
+                      },
+                      settings)
+                  .ok();
+    for (const QImage& frame : frames) {
+        ok = ok && writer.addFrame(frame, kDelayMs).ok();
+    }
+    return ok && writer.finish().ok() ? bytes : QByteArray();
+}
+
+QStringList savedAsPngs(const std::vector<QImage>& frames, const QDir& folder) {
+    QStringList names;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        names << QStringLiteral("f%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        frames[i].save(folder.filePath(names.back()));
+    }
+    return names;
+}
+
+// convert -delay 10 -loop 0 f*.png out.gif, run in `folder`.
+bool writtenByImageMagick(const QDir& folder, const QStringList& pngs) {
+    QProcess convert;
+    convert.setWorkingDirectory(folder.path());
+    convert.start(QStringLiteral(MOXILO_BENCH_CONVERT),
+                  QStringList{"-delay", "10", "-loop", "0"} << pngs << "out.gif");
+    return convert.waitForFinished(-1) && convert.exitStatus() == QProcess::NormalExit &&
+           convert.exitCode() == 0;
+}
+
+// The mean PSNR of a GIF's frames against the composed ones; none when the frames differ
+// in number.
+std::optional<double> meanPsnr(const QByteArray& gif, const std::vector<QImage>& frames) {
+    animation::GifFrameWalk walk(gif);
+    double total = 0;
+    std::size_t index = 0;
+    for (; walk.next() && index < frames.size(); ++index) {
+        total += animation::psnrDb(frames[index], walk.frame());
+    }
+    if (index != frames.size() || !walk.outcome().ok()) {
+        return std::nullopt;
+    }
+    return total / static_cast<double>(frames.size());
+}
+
+void gifExportAgainstImageMagick(benchmark::State& state) {
+    const std::vector<QImage> frames = composedFrames(ComposedFrames());
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QStringList pngs = savedAsPngs(frames, dir);
+    PairedTimes times;
+    QByteArray ours;
+    for (auto _ : state) {
+        const double oursSeconds = secondsFor([&] { ours = writtenByLibrary(frames); });
+        bool converted = false;
+        const double theirsSeconds =
+            secondsFor([&] { converted = writtenByImageMagick(dir, pngs); });
+        if (ours.isEmpty() || !converted) {
+            state.SkipWithError("a GIF was not written");
+            return;
+        }
+        times.add(oursSeconds, theirsSeconds);
+        state.SetIterationTime(oursSeconds);
+    }
+    QFile theirsFile(dir.filePath("out.gif"));
+    theirsFile.open(QIODevice::ReadOnly);
+    const QByteArray theirs = theirsFile.readAll();
+    const std::optional<double> oursPsnr = meanPsnr(ours, frames);
+    const std::optional<double> theirsPsnr = meanPsnr(theirs, frames);
+    if (!oursPsnr || !theirsPsnr) {
+        state.SkipWithError("a GIF did not give the frames back");
+        return;
+    }
+    times.report(state, "ours", "imagemagick", "vs_imagemagick_time");
+    state.counters["ours_kb"] = static_cast<double>(ours.size()) / 1024.0;
+    state.counters["imagemagick_kb"] = static_cast<double>(theirs.size()) / 1024.0;
+    state.counters["vs_imagemagick_size"] =
+        static_cast<double>(ours.size()) / static_cast<double>(theirs.size());
+    state.counters["psnr_db"] = *oursPsnr;
+    state.counters["imagemagick_psnr_db"] = *theirsPsnr;
+}
+
+BENCHMARK(gifExportAgainstImageMagick)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+struct ExportMemory {
+    double startBytes;
+    double peakBytes;
+};
+
+// Writes `frameCount` frames into `path` in a process of its own (see export_child.cpp).
+std::optional<ExportMemory> exportInChild(int frameCount, const QString& path) {
+    QProcess child;
+    child.start(QStringLiteral(MOXILO_BENCH_EXPORT_CHILD), {QString::number(frameCount), path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+    if (figures.size() != 2) {
+        return std::nullopt;
+    }
+    return ExportMemory{figures[0].toDouble() * 1024, figures[1].toDouble() * 1024};
+}
+
+void exportPeakMemory(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("export.gif");
+    double tenFrames = 0;
+    double thousandFrames = 0;
+    double start = 0;
+    for (auto _ : state) {
+        const std::optional<ExportMemory> ten = exportInChild(10, path);
+        const std::optional<ExportMemory> thousand = exportInChild(1000, path);
+        if (!ten || !thousand) {
+            state.SkipWithError("an export in a child process failed");
+            return;
+        }
+        tenFrames = std::max(tenFrames, ten->peakBytes - ten->startBytes);
+        thousandFrames = std::max(thousandFrames, thousand->peakBytes - thousand->startBytes);
+        start = std::max(start, thousand->startBytes);
+    }
+    state.counters["ten_frames_mb"] = tenFrames / kMebibyte;
+    state.counters["thousand_frames_mb"] = thousandFrames / kMebibyte;
+    state.counters["start_mb"] = start / kMebibyte;
+    state.counters["file_mb"] = static_cast<double>(QFile(path).size()) / kMebibyte;
+    state.counters["vs_ten_frames"] = thousandFrames / tenFrames;
+}
+
+BENCHMARK(exportPeakMemory)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace moxilo::bench

@@ -1,0 +1,261 @@
+#include "moxilo/animation/gif_writer.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "frame_difference.h"
+#include "gif_handles.h"
+#include "moxilo/animation/gif_frame_walk.h"
+#include "moxilo/animation/gif_limits.h"
+#include "palette_quantizer.h"
+
+namespace moxilo::animation {
+namespace {
+
+constexpr int kMaxPaletteColours = 256;
+constexpr int kMaxGifWord = 0xFFFF;
+constexpr int kColourResolutionBits = 8;
+constexpr GifByteType kLoopApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+constexpr GifByteType kLoopSubBlockId = 1;
+
+int delayHundredthsOf(int delayMs) {
+    return std::clamp((delayMs + 5) / 10, kFastestDelayMs / 10, kMaxGifWord);
+}
+
+// One frame as it is written: the changed area, its palette and its indices.
+struct FrameImage {
+    QRect area;
+    std::vector<QRgb> palette;
+    std::vector<GifPixelType> indices;  // row by row over area
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+};
+
+// The pixels of `area` that differ from `previous` (all of them without one) in a palette of
+// their own; the others point at a transparent index, so the frame before shows through.
+FrameImage frameImageOf(const QImage& current, const QImage& previous, QRect area) {
+    FrameImage image;
+    image.area = area;
+    std::vector<QRgb> changed;
+    std::vector<bool> isChanged;
+    changed.reserve(static_cast<std::size_t>(area.width()) * area.height());
+    isChanged.reserve(changed.capacity());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(current.constScanLine(y));
+        const auto* was =
+            previous.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const bool differs = was == nullptr || was[x] != now[x];
+            isChanged.push_back(differs);
+            if (differs) {
+                changed.push_back(now[x]);
+            }
+        }
+    }
+    const bool keepsSome = changed.size() < isChanged.size();
+    ReducedColours reduced =
+        reduceColours(changed, keepsSome ? kMaxPaletteColours - 1 : kMaxPaletteColours);
+    image.palette = std::move(reduced.palette);
+    if (keepsSome) {
+        image.transparentIndex = static_cast<int>(image.palette.size());
+    }
+    image.indices.reserve(isChanged.size());
+    auto nextChanged = reduced.indices.begin();
+    for (const bool differs : isChanged) {
+        image.indices.push_back(differs ? *nextChanged++
+                                        : static_cast<GifPixelType>(image.transparentIndex));
+    }
+    return image;
+}
+
+ColourMapHandle colourMapOf(const FrameImage& image) {
+    const int entries =
+        static_cast<int>(image.palette.size()) + (image.transparentIndex >= 0 ? 1 : 0);
+    std::array<GifColorType, kMaxPaletteColours> colours{};
+    for (std::size_t i = 0; i < image.palette.size(); ++i) {
+        colours[i] = {static_cast<GifByteType>(qRed(image.palette[i])),
+                      static_cast<GifByteType>(qGreen(image.palette[i])),
+                      static_cast<GifByteType>(qBlue(image.palette[i]))};
+    }
+    // giflib takes only maps of a power of two colours, two at least.
+    return ColourMapHandle(GifMakeMapObject(1 << GifBitSize(std::max(entries, 2)), colours.data()));
+}
+
+}  // namespace
+
+struct GifWriter::Output {
+    GifByteSink sink;
+    GifWriteSettings settings;
+    GifEncoderHandle encoder;
+    QImage previous;
+    int framesDone = 0;
+    GifOutcome outcome;
+    bool sinkFailed = false;
+
+    // giflib's OutputFunc; the encoder's UserData is the output. Once the write has ended
+    // early, what giflib still writes (the trailer, on closing) goes nowhere.
+    static int write(GifFileType* gif, const GifByteType* bytes, int count) {
+        auto& output = *static_cast<Output*>(gif->UserData);
+        if (!output.outcome.ok()) {
+            return count;
+        }
+        if (!output.sink(std::span(reinterpret_cast<const char*>(bytes), count))) {
+            output.sinkFailed = true;
+            return 0;
+        }
+        return count;
+    }
+
+    // Whether writing can go on; a stop asked for ends it here.
+    bool writing() {
+        if (encoder && settings.stop.stop_requested()) {
+            end({GifProblem::stopped});
+        }
+        return encoder != nullptr;
+    }
+
+    // Why a call finds nothing to write to.
+    GifOutcome refusal() const {
+        return outcome.ok() ? GifOutcome{GifProblem::notWriting} : outcome;
+    }
+
+    GifOutcome end(GifOutcome why) {
+        outcome = why;
+        encoder.reset();
+        previous = QImage();
+        return outcome;
+    }
+
+    // After a giflib call: a failure ends the write.
+    bool wrote(int result) {
+        if (result == GIF_ERROR || sinkFailed) {
+            end({GifProblem::writeFailed});
+            return false;
+        }
+        return true;
+    }
+
+    bool writeLoopCount(int loops) {
+        const std::array<GifByteType, 3> count = {kLoopSubBlockId,
+                                                  static_cast<GifByteType>(loops & 0xFF),
+                                                  static_cast<GifByteType>(loops >> 8)};
+        GifFileType* gif = encoder.get();
+        return wrote(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE)) &&
+               wrote(EGifPutExtensionBlock(gif, static_cast<int>(std::size(kLoopApplication)),
+                                           kLoopApplication)) &&
+               wrote(EGifPutExtensionBlock(gif, static_cast<int>(count.size()), count.data())) &&
+               wrote(EGifPutExtensionTrailer(gif));
+    }
+
+    bool writeFrame(const FrameImage& image, int delayMs) {
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.DelayTime = delayHundredthsOf(delayMs);
+        control.TransparentColor = image.transparentIndex;
+        std::array<GifByteType, 4> controlBytes{};
+        const auto controlLength = EGifGCBToExtension(&control, controlBytes.data());
+        const ColourMapHandle colours = colourMapOf(image);
+        if (!colours) {
+            end({GifProblem::writeFailed});
+            return false;
+        }
+        GifFileType* gif = encoder.get();
+        const QRect& area = image.area;
+        return wrote(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(controlLength),
+                                      controlBytes.data())) &&
+               wrote(EGifPutImageDesc(gif, area.left(), area.top(), area.width(), area.height(),
+                                      false, colours.get())) &&
+               wrote(EGifPutLine(gif, const_cast<GifPixelType*>(image.indices.data()),
+                                 static_cast<int>(image.indices.size())));
+    }
+};
+
+GifWriter::GifWriter() : output_(std::make_unique<Output>()) {}
+GifWriter::GifWriter(GifWriter&&) noexcept = default;
+GifWriter& GifWriter::operator=(GifWriter&&) noexcept = default;
+GifWriter::~GifWriter() = default;
+
+const GifOutcome& GifWriter::outcome() const {
+    return output_->outcome;
+}
+
+GifOutcome GifWriter::begin(GifByteSink sink, GifWriteSettings settings) {
+    output_ = std::make_unique<Output>();
+    Output& output = *output_;
+    output.sink = std::move(sink);
+    output.settings = std::move(settings);
+    const QSize size = output.settings.size;
+    if (size.isEmpty()) {
+        return output.end({GifProblem::frameSizeMismatch});
+    }
+    if (size.width() > kMaxScreenSide || size.height() > kMaxScreenSide) {
+        return output.end({GifProblem::screenTooLarge});
+    }
+    if (output.settings.stop.stop_requested()) {
+        return output.end({GifProblem::stopped});
+    }
+    int error = E_GIF_SUCCEEDED;
+    output.encoder.reset(EGifOpen(&output, &Output::write, &error));
+    if (!output.encoder) {
+        return output.end({GifProblem::writeFailed});
+    }
+    EGifSetGifVersion(output.encoder.get(), true);
+    if (output.wrote(EGifPutScreenDesc(output.encoder.get(), size.width(), size.height(),
+                                       kColourResolutionBits, 0, nullptr)) &&
+        output.settings.loopCount) {
+        output.writeLoopCount(std::clamp(*output.settings.loopCount, 0, kMaxGifWord));
+    }
+    return output.outcome;
+}
+
+GifOutcome GifWriter::begin(QIODevice& device, GifWriteSettings settings) {
+    return begin(
+        [&device](std::span<const char> bytes) {
+            return device.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                   static_cast<qint64>(bytes.size());
+        },
+        std::move(settings));
+}
+
+GifOutcome GifWriter::addFrame(const QImage& frame, int delayMs) {
+    Output& output = *output_;
+    if (!output.writing()) {
+        return output.refusal();
+    }
+    if (frame.size() != output.settings.size) {
+        return output.end({GifProblem::frameSizeMismatch});
+    }
+    QImage current = frame.convertToFormat(QImage::Format_RGB32);
+    QRect area = output.previous.isNull() ? current.rect() : changedArea(output.previous, current);
+    if (area.isEmpty()) {
+        area = QRect(0, 0, 1, 1);  // the same picture again: one transparent pixel
+    }
+    if (!output.writeFrame(frameImageOf(current, output.previous, area), delayMs)) {
+        return output.outcome;
+    }
+    output.previous = std::move(current);
+    ++output.framesDone;
+    if (output.settings.progress) {
+        output.settings.progress(output.framesDone, output.settings.frameTotal);
+    }
+    return output.outcome;
+}
+
+GifOutcome GifWriter::finish() {
+    Output& output = *output_;
+    if (!output.writing()) {
+        return output.refusal();
+    }
+    int error = E_GIF_SUCCEEDED;
+    const bool closed = EGifCloseFile(output.encoder.release(), &error) == GIF_OK;
+    output.previous = QImage();
+    if (!closed || output.sinkFailed) {
+        output.outcome = {GifProblem::writeFailed};
+    }
+    return output.outcome;
+}
+
+}  // namespace moxilo::animation

@@ -1,0 +1,55 @@
+#pragma once
+// GIF files made byte by byte, so tests can build the odd and hostile ones no encoder
+// writes: any screen, frame rectangle, disposal, delay or colour map, and picture data that
+// is cut, damaged or far larger than its file.
+
+#include <QByteArray>
+#include <QRgb>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace moxilo::animation::testing {
+
+struct RawImage {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;  // row by row, top to bottom
+    bool interlaced = false;
+    std::vector<QRgb> localColours;  // none: the global map
+};
+
+class GifBytes {
+public:
+    GifBytes& screen(int width, int height, const std::vector<QRgb>& globalColours = {});
+    GifBytes& control(int disposal, int delayHundredths, int transparentIndex = -1);
+    GifBytes& loop(int count);
+    // The descriptor, the colour map and the indices as LZW data of literal codes only.
+    GifBytes& image(const RawImage& image);
+    // A descriptor with `data` as its picture data, as it is (code size byte included).
+    GifBytes& imageWithData(int width, int height, std::string_view data);
+    // A comment extension of `size` bytes.
+    GifBytes& comment(std::size_t size);
+    GifBytes& trailer();
+    GifBytes& raw(std::string_view bytes);
+
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    void colourMap(const std::vector<QRgb>& colours);
+    void word(int value);
+
+    QByteArray bytes_;
+};
+
+// The colours of a map padded to a power of two, as its size field counts them (log2 - 1).
+int colourTableBits(std::size_t colours);
+// LZW data (the code size byte, sub-blocks, terminator) that decodes to `indices`, using
+// literal codes and enough clear codes that the code width never grows.
+QByteArray literalLzw(const std::vector<std::uint8_t>& indices, int minimumCodeSize);
+
+}  // namespace moxilo::animation::testing
