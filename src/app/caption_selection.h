@@ -31,7 +31,7 @@ public:
     void hideHandles();
 
     void pressCaption(TransparentLabel* caption, QPoint pressGlobal);
-    void pressHandle(captions::HandleId handle, QPoint pressGlobal);
+    void pressHandle(captions::HandleId pressed, QPoint pressGlobal);
     void pressKey(int key, Qt::KeyboardModifiers modifiers);
 
 private:

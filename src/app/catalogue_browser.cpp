@@ -96,6 +96,7 @@ void CatalogueBrowser::applyPagingRule() {
     emit loadEnded();
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it moves the bar
 void CatalogueBrowser::tick() {
     widgets_.progressBar->setPosition(widgets_.progressBar->position() + 1);
 }

@@ -267,6 +267,7 @@ std::optional<captions::HandleId> MainWindow::handleOf(const QObject* object) co
     return static_cast<captions::HandleId>(found - controls_.handles.begin());
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it restacks the captions
 void MainWindow::raiseCaptions() {
     controls_.caption1->raise();
     controls_.caption2->raise();

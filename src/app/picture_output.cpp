@@ -89,7 +89,7 @@ void PictureOutput::namePictureShown(const QString& name) {
     shownName_ = name.toStdU16String();
 }
 
-void PictureOutput::copy() {
+void PictureOutput::copy() const {
     exporting::copyToClipboard(finishedPicture(), *QGuiApplication::clipboard());
 }
 

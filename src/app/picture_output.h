@@ -43,7 +43,7 @@ public:
     // The name the finished picture is offered under, without extension.
     [[nodiscard]] std::u16string pictureName() const;
 
-    void copy();
+    void copy() const;
     void saveWithDialog();
     // Writes the finished picture; a failure's reason goes out as `failed`.
     bool saveTo(const QString& path, exporting::PictureFileFormat chosen);

@@ -336,6 +336,17 @@ TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
         EXPECT_EQ(nextClicks.count(), 1) << "a disabled button is not pressed";
     }
     {
+        SCOPED_TRACE("Page Up follows the previous-page button's enabled state");
+        auto* previous = window.controls().previousPageButton;
+        QSignalSpy previousClicks(previous, &QPushButton::clicked);
+        window.setFocus();
+        press(QKeyCombination(Qt::Key_PageUp));
+        EXPECT_EQ(previousClicks.count(), 0) << "disabled at start";
+        previous->setEnabled(true);
+        press(QKeyCombination(Qt::Key_PageUp));
+        EXPECT_EQ(previousClicks.count(), 1);
+    }
+    {
         SCOPED_TRACE("F5 loads");
         window.setFocus();
         press(QKeyCombination(Qt::Key_F5));
