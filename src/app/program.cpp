@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "picture_intake.h"
 #include "picture_output.h"
+#include "picture_player.h"
 #include "program_wiring.h"
 #include "window_actions.h"
 
@@ -23,6 +24,16 @@ void reportFailures(const Part* part, ProgressMeter* progressBar) {
     }
 }
 
+// The pause row is there only while a picture moves, and says what it will do.
+void showPlaybackState(QAction& pause, const PicturePlayer& player) {
+    const auto show = [&pause](bool moving, bool paused) {
+        pause.setEnabled(moving);
+        pause.setText(paused ? QStringLiteral("继续播放") : QStringLiteral("暂停播放"));
+    };
+    show(player.moving(), player.paused());
+    QObject::connect(&player, &PicturePlayer::motionChanged, &pause, show);
+}
+
 }  // namespace
 
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
@@ -31,14 +42,17 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
         {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
          controls.progressBar, controls.progressTimer, controls.catalogueList},
         site, tasks, &window);
-    auto* previewer =
-        new FacePreviewer(controls.catalogueList, controls.pictureBox, site, tasks, &window);
-    auto* intake = new PictureIntake(window, controls.pictureFrame, controls.pictureBox, tasks);
+    auto* player = new PicturePlayer(controls.pictureBox, tasks, &window);
+    auto* previewer = new FacePreviewer(controls.catalogueList, controls.pictureBox, player, site,
+                                        tasks, &window);
+    auto* intake =
+        new PictureIntake(window, controls.pictureFrame, controls.pictureBox, player, tasks);
     PictureOutput* output = &window.pictureOutput();
 
     reportFailures(browser, controls.progressBar);
     reportFailures(intake, controls.progressBar);
     reportFailures(output, controls.progressBar);
+    reportFailures(player, controls.progressBar);
 
     // Both captions stay above the picture whatever a load did to the stacking order.
     QObject::connect(browser, &CatalogueBrowser::loadEnded, &window, &MainWindow::raiseCaptions);
@@ -57,6 +71,8 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Paste, intake, &PictureIntake::paste);
     on(WindowAction::Save, output, &PictureOutput::saveWithDialog);
     on(WindowAction::Copy, output, &PictureOutput::copy);
+    on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
+    showPlaybackState((*actions)[WindowAction::PausePlayback], *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);

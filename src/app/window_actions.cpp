@@ -25,6 +25,7 @@ constexpr std::array kRows{
     ActionRow{WindowAction::Paste, "粘贴图片", Qt::CTRL | Qt::Key_V, true},
     ActionRow{WindowAction::Save, "保存图片…", Qt::CTRL | Qt::Key_S, true},
     ActionRow{WindowAction::Copy, "复制图片", Qt::CTRL | Qt::Key_C, true},
+    ActionRow{WindowAction::PausePlayback, "暂停播放", QKeyCombination(), true},
     ActionRow{WindowAction::Reload, "读取表情", QKeyCombination(Qt::Key_F5), false},
     ActionRow{WindowAction::NextPage, "下一页", QKeyCombination(Qt::Key_PageDown), false},
     ActionRow{WindowAction::PreviousPage, "上一页", QKeyCombination(Qt::Key_PageUp), false},
