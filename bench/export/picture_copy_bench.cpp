@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/export/picture_copy.h"
+#include "program_wiring.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
 
@@ -54,6 +55,7 @@ void type(QWidget& editBox, const QString& text) {
 
 void pictureCopyAgainstBareGrab(benchmark::State& state) {
     app::MainWindow window;
+    app::wireWindow(window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the main window was not shown");

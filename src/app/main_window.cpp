@@ -16,11 +16,8 @@
 #include <limits>
 #include <map>
 
-#include "caption_selection.h"
-#include "caption_styling.h"
 #include "moxilo/app/chinese_face.h"
 #include "moxilo/captions/handles.h"
-#include "picture_output.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
@@ -169,25 +166,6 @@ MainWindow::MainWindow(QWidget* parent)
     keepDragResizingOff();
     createControls();
     connect(controls_.aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
-    createCaptionEditing();
-    pictureOutput_ = new PictureOutput(*this, {controls_.pictureFrame, controls_.pictureBox,
-                                               controls_.catalogueList, controls_.copyButton});
-}
-
-// The captions' styling and selection work from the window's own controls and events.
-void MainWindow::createCaptionEditing() {
-    new CaptionStyling(
-        {StyledCaption{controls_.caption1, controls_.caption1TextBox,
-                       controls_.caption1ColourPicker, controls_.caption1SizeSpinner},
-         StyledCaption{controls_.caption2, controls_.caption2TextBox,
-                       controls_.caption2ColourPicker, controls_.caption2SizeSpinner}},
-        controls_.boldCheckBox, this);
-    auto* selection = new CaptionSelection(controls_.handles, *this, this);
-    connect(this, &MainWindow::captionPressed, selection, &CaptionSelection::pressCaption);
-    connect(this, &MainWindow::captionHovered, selection, &CaptionSelection::layOutHandles);
-    connect(this, &MainWindow::handlePressed, selection, &CaptionSelection::pressHandle);
-    connect(this, &MainWindow::backgroundPressed, selection, &CaptionSelection::hideHandles);
-    connect(this, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
 }
 
 void MainWindow::createControls() {

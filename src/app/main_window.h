@@ -24,8 +24,6 @@
 
 namespace moxilo::app {
 
-class PictureOutput;
-
 // Every control of the template, by its role and with its own type (whole,
 // so users need no more includes); the window owns them all.
 struct MainWindowControls {
@@ -63,7 +61,6 @@ public:
 
     [[nodiscard]] const MainWindowControls& controls() const { return controls_; }
     // Copy, save and drag out of the finished picture, which the window offers on its own.
-    [[nodiscard]] PictureOutput& pictureOutput() const { return *pictureOutput_; }
 
     void showAbout();
     // Both captions above the picture frame, caption 2 above caption 1.
@@ -91,14 +88,12 @@ protected:
 
 private:
     void createControls();
-    void createCaptionEditing();
     void keepDragResizingOff();
     [[nodiscard]] bool isCaption(const QObject* object) const;
     [[nodiscard]] std::optional<captions::HandleId> handleOf(const QObject* object) const;
 
     MainWindowControls controls_;
-    PictureOutput* pictureOutput_ = nullptr;  // a child of the window
-    bool keepsTemplateSize_ = false;          // returns to the template size unless maximised
+    bool keepsTemplateSize_ = false;  // returns to the template size unless maximised
 };
 
 }  // namespace moxilo::app

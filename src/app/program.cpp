@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QScreen>
 
+#include "caption_selection.h"
+#include "caption_styling.h"
 #include "catalogue_browser.h"
 #include "face_previewer.h"
 #include "main_window.h"
@@ -36,8 +38,33 @@ void showPlaybackState(QAction& pause, const PicturePlayer& player) {
 
 }  // namespace
 
+WindowParts wireWindow(MainWindow& window) {
+    const MainWindowControls& controls = window.controls();
+    auto* styling = new CaptionStyling(
+        {StyledCaption{controls.caption1, controls.caption1TextBox, controls.caption1ColourPicker,
+                       controls.caption1SizeSpinner},
+         StyledCaption{controls.caption2, controls.caption2TextBox, controls.caption2ColourPicker,
+                       controls.caption2SizeSpinner}},
+        controls.boldCheckBox, &window);
+    auto* selection = new CaptionSelection(controls.handles, window, &window);
+    QObject::connect(&window, &MainWindow::captionPressed, selection,
+                     &CaptionSelection::pressCaption);
+    QObject::connect(&window, &MainWindow::captionHovered, selection,
+                     &CaptionSelection::layOutHandles);
+    QObject::connect(&window, &MainWindow::handlePressed, selection,
+                     &CaptionSelection::pressHandle);
+    QObject::connect(&window, &MainWindow::backgroundPressed, selection,
+                     &CaptionSelection::hideHandles);
+    QObject::connect(&window, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
+    auto* output = new PictureOutput(window, {controls.pictureFrame, controls.pictureBox,
+                                              controls.catalogueList, controls.copyButton});
+    reportFailures(output, controls.progressBar);
+    return {styling, selection, output};
+}
+
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
     const MainWindowControls& controls = window.controls();
+    PictureOutput* output = wireWindow(window).output;
     auto* browser = new CatalogueBrowser(
         {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
          controls.progressBar, controls.progressTimer, controls.catalogueList},
@@ -47,11 +74,9 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
                                         tasks, &window);
     auto* intake =
         new PictureIntake(window, controls.pictureFrame, controls.pictureBox, player, tasks);
-    PictureOutput* output = &window.pictureOutput();
 
     reportFailures(browser, controls.progressBar);
     reportFailures(intake, controls.progressBar);
-    reportFailures(output, controls.progressBar);
     reportFailures(player, controls.progressBar);
 
     // Both captions stay above the picture whatever a load did to the stacking order.

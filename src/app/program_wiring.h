@@ -1,17 +1,32 @@
 #pragma once
 // The parts of the program around its window, made and wired in one place:
-// the catalogue, the face preview, the user's pictures in, the window's
-// actions, and the one owner of the failure text. The program uses it; tests
-// use it to drive the whole window with workers of their own.
+// the captions' styling and selection, the picture out, the catalogue, the face
+// preview, the user's pictures in, the window's actions, and the one owner of
+// the failure text. The program uses it; tests use it to drive the whole window
+// with workers of their own, or only the parts that need no site.
 
 #include "moxilo/catalogue/site.h"
 
 namespace moxilo::app {
 
 class BackgroundTasks;
+class CaptionSelection;
+class CaptionStyling;
 class MainWindow;
+class PictureOutput;
 
-// The parts are children of `window`; `tasks` must outlive it.
+// The parts that work from the window's own controls alone: typing, styling,
+// selecting and moving the captions, and copying, saving and dragging the picture.
+struct WindowParts {
+    CaptionStyling* styling;
+    CaptionSelection* selection;
+    PictureOutput* output;
+};
+// The parts are children of `window`.
+WindowParts wireWindow(MainWindow& window);
+
+// The window's parts and those that reach the site or the workers; all are
+// children of `window`, and `tasks` must outlive it.
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks);
 
 }  // namespace moxilo::app

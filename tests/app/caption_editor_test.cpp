@@ -15,6 +15,7 @@
 
 #include "main_window.h"
 #include "moxilo/captions/font_size.h"
+#include "program_wiring.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
@@ -77,6 +78,7 @@ protected:
     }
 
     MainWindow window;
+    WindowParts parts = wireWindow(window);
 };
 
 TEST_F(CaptionEditorTest, TypingShowsTheTextAtOnceAsPlainText) {

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "program_wiring.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,6 +100,7 @@ protected:
     const MainWindowControls& controls() const { return window.controls(); }
 
     MainWindow window;
+    WindowParts parts = wireWindow(window);
 };
 
 TEST_F(MainWindowTest, WindowHasTheTemplateTitleAndFixedClientSize) {

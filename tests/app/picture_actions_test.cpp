@@ -123,7 +123,7 @@ protected:
         wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks);
         return *window.findChild<PictureIntake*>();
     }();
-    PictureOutput& output = window.pictureOutput();
+    PictureOutput& output = *window.findChild<PictureOutput*>();
     QTemporaryDir folder;
 };
 

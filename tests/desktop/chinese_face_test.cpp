@@ -15,6 +15,7 @@
 #include "desktop_support.h"
 #include "main_window.h"
 #include "moxilo/app/chinese_face.h"
+#include "program_wiring.h"
 #include "widgets/transparent_label.h"
 
 namespace moxilo {
@@ -58,6 +59,7 @@ TEST_F(ChineseFaceTest, IsTheFaceFontconfigMatchesForSimplifiedChinese) {
 
 TEST_F(ChineseFaceTest, CaptionsDrawEverythingInThatFaceBoldOrNot) {
     app::MainWindow window;
+    app::wireWindow(window);
     for (app::TransparentLabel* caption :
          {window.controls().caption1, window.controls().caption2}) {
         EXPECT_EQ(drawingFamilies(kChinese + QStringLiteral(" Face 2"), caption->font()),

@@ -15,6 +15,7 @@
 
 #include "desktop_support.h"
 #include "main_window.h"
+#include "program_wiring.h"
 #include "widgets/transparent_label.h"
 #include "x_session.h"
 
@@ -97,6 +98,7 @@ protected:
     }
 
     app::MainWindow window;
+    app::WindowParts parts = app::wireWindow(window);
     QLineEdit* box = window.controls().caption1TextBox;
     app::TransparentLabel* caption = window.controls().caption1;
 };

@@ -19,6 +19,7 @@
 
 #include "control_table.h"
 #include "main_window.h"
+#include "program_wiring.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void run(const QByteArray& command, MainWindow& window) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     MainWindow window;
+    moxilo::app::wireWindow(window);
     window.show();
 
     QByteArray pending;

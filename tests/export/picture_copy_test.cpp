@@ -16,6 +16,7 @@
 
 #include "main_window.h"
 #include "moxilo/export/picture_drag_data.h"
+#include "program_wiring.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::exporting {
@@ -40,6 +41,7 @@ protected:
     }
 
     MainWindow window;
+    app::WindowParts parts = app::wireWindow(window);
 };
 
 TEST_F(PictureCopyTest, CopyPutsTheFrameAsShownOnTheClipboard) {
