@@ -4,6 +4,12 @@
 
 namespace moxilo::app {
 
+QImage boxFrame(const QImage& frame, QSize boxSize) {
+    return frame.size() == boxSize
+               ? frame.copy()
+               : frame.scaled(boxSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 FramePlayback::FramePlayback(QByteArray gif, QSize boxSize)
     : gif_(gif), walk_(std::move(gif)), boxSize_(boxSize) {}
 
@@ -29,11 +35,7 @@ std::optional<PlayedFrame> FramePlayback::next() {
             return std::nullopt;
         }
     }
-    const QImage& frame = walk_.frame();
-    QImage image = frame.size() == boxSize_
-                       ? frame.copy()
-                       : frame.scaled(boxSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return PlayedFrame{std::move(image), walk_.delayMs()};
+    return PlayedFrame{boxFrame(walk_.frame(), boxSize_), walk_.delayMs()};
 }
 
 }  // namespace moxilo::app

@@ -16,6 +16,9 @@
 
 namespace moxilo::app {
 
+// A composed frame stretched over a box of `boxSize`, as the box shows it.
+QImage boxFrame(const QImage& frame, QSize boxSize);
+
 struct PlayedFrame {
     QImage image;  // box-sized
     int delayMs = 0;

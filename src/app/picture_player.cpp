@@ -33,6 +33,7 @@ void PicturePlayer::show(const ShownPicture& picture) {
         due_.start(picture.delayMs);
         composeNextFrame();
     }
+    emit gifShown(playback_ ? playback_->gif() : QByteArray());
     emit motionChanged(moving(), paused_);
 }
 

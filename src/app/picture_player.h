@@ -37,6 +37,8 @@ signals:
     void frameShown();
     // The box began or stopped showing a picture that moves, or was paused or resumed.
     void motionChanged(bool moving, bool paused);
+    // The box now shows a picture that moves, from these GIF bytes, or (empty) one that does not.
+    void gifShown(const QByteArray& gif);
     void failed(const QString& reason);
     void failureCleared();
 

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "caption_selection.h"
 #include "caption_styling.h"
 #include "catalogue_browser.h"
@@ -12,6 +14,7 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
+#include "widgets/progress_meter.h"
 #include "window_actions.h"
 
 namespace moxilo::app {
@@ -97,6 +100,12 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Save, output, &PictureOutput::saveWithDialog);
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
+    output->exportAnimationsOf(*player, tasks);
+    QObject::connect(
+        output, &PictureOutput::progressed, controls.progressBar,
+        [bar = controls.progressBar](int framesDone, int frameTotal) {
+            bar->setPosition(ProgressMeter::kFullPosition * framesDone / std::max(frameTotal, 1));
+        });
     showPlaybackState((*actions)[WindowAction::PausePlayback], *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);

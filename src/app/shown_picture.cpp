@@ -9,11 +9,6 @@
 namespace moxilo::app {
 namespace {
 
-QString reasonOf(const animation::GifOutcome& outcome) {
-    const std::string_view reason = outcome.reason();
-    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
-}
-
 ShownPicture still(QImage picture, QString note = {}) {
     ShownPicture shown;
     shown.picture = std::move(picture);
@@ -23,8 +18,13 @@ ShownPicture still(QImage picture, QString note = {}) {
 
 }  // namespace
 
+QString gifReason(const animation::GifOutcome& outcome) {
+    const std::string_view reason = outcome.reason();
+    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+}
+
 QString damagedNote(const animation::GifOutcome& outcome) {
-    return QStringLiteral("动图已损坏：") + reasonOf(outcome);
+    return QStringLiteral("动图已损坏：") + gifReason(outcome);
 }
 
 ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
@@ -40,7 +40,7 @@ ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize)
         return still(std::move(picture));
     }
     if (summary.outcome.overLimit()) {
-        return still(std::move(picture), QStringLiteral("动图太大：") + reasonOf(summary.outcome));
+        return still(std::move(picture), QStringLiteral("动图太大：") + gifReason(summary.outcome));
     }
     if (!summary.outcome.ok()) {
         return still(std::move(picture), damagedNote(summary.outcome));

@@ -24,6 +24,8 @@ struct ShownPicture {
     QString note;
 };
 
+// Why a GIF walk or write went wrong, in words for the user.
+QString gifReason(const animation::GifOutcome& outcome);
 // The progress bar's words for a GIF that cannot play on.
 QString damagedNote(const animation::GifOutcome& outcome);
 

@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,13 +18,16 @@
 #include <vector>
 
 #include "frame_playback.h"
+#include "frame_psnr.h"
 #include "gif_bytes.h"
 #include "main_window.h"
+#include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "picture_intake.h"
+#include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
@@ -265,6 +271,126 @@ TEST_F(PlayingInTheWindowTest, AGifPastALimitShowsItsFirstFrameStillAndSaysWhy) 
         << bar->format().toStdString();
     EXPECT_FALSE(player().moving());
     EXPECT_EQ(shownColour(), kRed);
+}
+
+// Every frame of `gif`, as composed.
+std::vector<QImage> framesOf(const QByteArray& gif, std::vector<int>* delaysMs = nullptr) {
+    animation::GifFrameWalk walk(gif);
+    std::vector<QImage> frames;
+    while (walk.next() && frames.size() < 20) {
+        frames.push_back(walk.frame().convertToFormat(QImage::Format_RGB32));
+        if (delaysMs != nullptr) {
+            delaysMs->push_back(walk.delayMs());
+        }
+    }
+    return frames;
+}
+
+class MovingOutputTest : public PlayingInTheWindowTest {
+protected:
+    MovingOutputTest() {
+        open(source, QStringLiteral("moving.gif"));
+        EXPECT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+        window.controls().caption2TextBox->setText(QStringLiteral("字幕"));
+    }
+
+    [[nodiscard]] PictureOutput& output() const { return *window.findChild<PictureOutput*>(); }
+
+    // The still copy of each of the source's frames, as the box would show it.
+    [[nodiscard]] std::vector<QImage> stillCopies() const {
+        std::vector<QImage> copies;
+        for (const QImage& frame : framesOf(source)) {
+            copies.push_back(output().finishedPictureOf(boxFrame(frame, box()->size())));
+        }
+        return copies;
+    }
+
+    // Each exported frame is the still copy of its source frame, up to colour reduction,
+    // and carries the caption: it is further from the bare frame than from the copy.
+    void expectCaptionedFrames(const QByteArray& exported) const {
+        std::vector<int> delays;
+        const std::vector<QImage> frames = framesOf(exported, &delays);
+        EXPECT_EQ(delays, (std::vector<int>{70, 200, 350}));
+        const std::vector<QImage> copies = stillCopies();
+        ASSERT_EQ(frames.size(), copies.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i].size(), QSize(280, 220));
+            const double toCopy = animation::psnrDb(copies[i], frames[i]);
+            EXPECT_GT(toCopy, 30) << "frame " << i;
+            const QImage bare =
+                boxFrame(framesOf(source)[i], box()->size()).convertToFormat(QImage::Format_RGB32);
+            EXPECT_LT(animation::psnrDb(bare, frames[i]), toCopy - 5)
+                << "no caption in frame " << i;
+        }
+        EXPECT_EQ(animation::GifFrameWalk(exported).loopCount(), std::nullopt)
+            << "read before any frame";
+        animation::GifFrameWalk walk(exported);
+        walk.next();
+        EXPECT_EQ(walk.loopCount(), 2);
+    }
+
+    const QByteArray source = movingGif({7, 20, 35}, 2);
+};
+
+TEST_F(MovingOutputTest, SavedGifHoldsEveryFrameCaptionedWithTheSourcesDelaysAndLoops) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    QSignalSpy progress(&output(), &PictureOutput::progressed);
+    const QString path = folder.filePath(QStringLiteral("out.gif"));
+    output().saveGifTo(path);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    EXPECT_EQ(progress.size(), 3);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    expectCaptionedFrames(saved.readAll());
+}
+
+TEST_F(MovingOutputTest, CopyOffersTheAnimationItsFileAndTheFrameOnScreen) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    player().setPaused(true);  // the frame on screen stays the one copied
+    output().copy();
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull()) << "the still at once";
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    const QMimeData* offer = QApplication::clipboard()->mimeData();
+    ASSERT_NE(offer, nullptr);
+    // PNG is among the picture's formats, which the platform lists on X11.
+    for (const char* type : {"image/gif", "text/uri-list", "image/bmp"}) {
+        EXPECT_TRUE(offer->hasFormat(QString::fromLatin1(type))) << type;
+    }
+    EXPECT_TRUE(offer->hasImage());
+    const QByteArray gif = offer->data(QStringLiteral("image/gif"));
+    expectCaptionedFrames(gif);
+    ASSERT_EQ(offer->urls().size(), 1);
+    EXPECT_TRUE(offer->urls().front().toLocalFile().endsWith(QStringLiteral(".gif")));
+    QFile file(offer->urls().front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), gif);
+    const QImage onScreen = QImage::fromData(offer->data(QStringLiteral("image/png")));
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32),
+              output().finishedPicture().convertToFormat(QImage::Format_RGB32))
+        << "the frame on screen";
+}
+
+TEST_F(MovingOutputTest, ANewerExportOrPictureStopsTheExportOnItsWay) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    const QString overtaken = folder.filePath(QStringLiteral("overtaken.gif"));
+    const QString latest = folder.filePath(QStringLiteral("latest.gif"));
+    output().saveGifTo(overtaken);
+    output().saveGifTo(latest);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(QFile::exists(latest));
+    EXPECT_FALSE(QFile::exists(overtaken));
+
+    const QString beforeAStill = folder.filePath(QStringLiteral("before-a-still.gif"));
+    output().saveGifTo(beforeAStill);
+    open(test_pictures::encodedPicture(QImage(4, 4, QImage::Format_RGB32), "PNG"),
+         QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(QFile::exists(beforeAStill));
+    EXPECT_EQ(written.size(), 1);
 }
 
 }  // namespace
