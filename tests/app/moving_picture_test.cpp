@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -391,6 +393,65 @@ TEST_F(MovingOutputTest, ANewerExportOrPictureStopsTheExportOnItsWay) {
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(QFile::exists(beforeAStill));
     EXPECT_EQ(written.size(), 1);
+}
+
+// The save dialog as the user meets it: its filters and the one chosen, then
+// the name typed and accepted in the test's folder.
+struct SaveDialogSeen {
+    QStringList filters;
+    QString chosen;
+};
+
+SaveDialogSeen saveThroughTheDialog(PictureOutput& output, const QString& folder,
+                                    const QString& typed) {
+    SaveDialogSeen seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            poll.stop();
+            seen = {dialog->nameFilters(), dialog->selectedNameFilter()};
+            dialog->setDirectory(folder);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
+    });
+    poll.start();
+    output.saveWithDialog();
+    return seen;
+}
+
+TEST_F(MovingOutputTest, TheSaveDialogOffersGifChosenAndWritesIt) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    const SaveDialogSeen seen =
+        saveThroughTheDialog(output(), folder.path(), QStringLiteral("saved"));
+    EXPECT_EQ(seen.filters.size(), 4);
+    EXPECT_TRUE(seen.filters.contains(QStringLiteral("GIF 动图 (*.gif)")));
+    EXPECT_EQ(seen.chosen, QStringLiteral("GIF 动图 (*.gif)"));
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    QFile saved(folder.filePath(QStringLiteral("saved.gif")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(framesOf(saved.readAll()).size(), 3U);
+}
+
+TEST_F(PlayingInTheWindowTest, TheSaveDialogOfAStillOffersNoGif) {
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    open(test_pictures::encodedPicture(blue, "PNG"), QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return shownColour() == kBlue; }));
+    const SaveDialogSeen seen = saveThroughTheDialog(*window.findChild<PictureOutput*>(),
+                                                     folder.path(), QStringLiteral("still-out"));
+    EXPECT_EQ(seen.filters.size(), 3);
+    EXPECT_EQ(seen.chosen, QStringLiteral("PNG 图片 (*.png)"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("still-out.png"))));
 }
 
 }  // namespace
