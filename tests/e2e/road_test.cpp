@@ -178,6 +178,17 @@ protected:
         }
     }
 
+    // What the clipboard offers as `type` at this moment; empty while it offers none.
+    static QByteArray offeredNow(const XSession& session, const QString& type) {
+        QProcess xclip;
+        xclip.setProcessEnvironment(session.environment());
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                     QStringLiteral("-t"), type, QStringLiteral("-o")});
+        xclip.waitForFinished(10'000);
+        return xclip.readAllStandardOutput();
+    }
+
     static QImage fromClipboard(const XSession& session, const char* type) {
         const QByteArray bytes =
             runCommand(QStringLiteral("xclip"),
@@ -280,13 +291,7 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
         program->click({376 + 32, 276 + 16});  // 按钮4
         QString targets;
         EXPECT_TRUE(eventually([&] {
-            QProcess xclip;
-            xclip.setProcessEnvironment(session.environment());
-            xclip.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                         QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
-            xclip.waitForFinished(10'000);
-            targets = QString::fromLatin1(xclip.readAllStandardOutput());
+            targets = QString::fromLatin1(offeredNow(session, QStringLiteral("TARGETS")));
             return targets.contains(QStringLiteral("image/png"));
         })) << targets.toStdString();
         EXPECT_TRUE(targets.contains(QStringLiteral("image/bmp"))) << targets.toStdString();
@@ -351,6 +356,15 @@ protected:
         EXPECT_TRUE(closed) << title.toStdString();
     }
 
+    // Types "ok" into the second caption and saves through the dialog to `path`.
+    void captionAndSave(const QString& path) {
+        program->click({112 + 92, 306 + 12});  // 编辑框2
+        typeInto("编辑框2", QStringLiteral("ok"));
+        program->click({8, 300});
+        program->key(QStringLiteral("ctrl+s"));
+        answerDialog(QStringLiteral("保存图片"), path);
+    }
+
     QTemporaryDir folder;
 };
 
@@ -388,12 +402,8 @@ TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
     }
     {
         SCOPED_TRACE("step: caption it, save it, and compare with the copy");
-        program->click({112 + 92, 306 + 12});  // 编辑框2
-        typeInto("编辑框2", QStringLiteral("ok"));
-        program->click({8, 300});
         const QString saved = folder.filePath(QStringLiteral("saved.png"));
-        program->key(QStringLiteral("ctrl+s"));
-        answerDialog(QStringLiteral("保存图片"), saved);
+        captionAndSave(saved);
         ASSERT_TRUE(eventually([&] { return QFile::exists(saved); }));
         program->key(QStringLiteral("ctrl+c"));
         QImage pasted;
@@ -480,12 +490,8 @@ TEST_F(OwnPictureRoadTest, AMovingPictureOpenedCaptionedSavedAndCopiedAsAGif) {
     QByteArray saved;
     {
         SCOPED_TRACE("step: caption it and save it as GIF through the dialog");
-        program->click({112 + 92, 306 + 12});  // 编辑框2
-        typeInto("编辑框2", QStringLiteral("ok"));
-        program->click({8, 300});
         const QString path = folder.filePath(QStringLiteral("saved.gif"));
-        program->key(QStringLiteral("ctrl+s"));
-        answerDialog(QStringLiteral("保存图片"), path);
+        captionAndSave(path);
         ASSERT_TRUE(eventually([&] { return QFile::exists(path); }));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -505,13 +511,7 @@ TEST_F(OwnPictureRoadTest, AMovingPictureOpenedCaptionedSavedAndCopiedAsAGif) {
         program->key(QStringLiteral("ctrl+c"));
         QByteArray pasted;
         EXPECT_TRUE(eventually([&] {
-            QProcess xclip;
-            xclip.setProcessEnvironment(session.environment());
-            xclip.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                         QStringLiteral("-t"), QStringLiteral("image/gif"), QStringLiteral("-o")});
-            xclip.waitForFinished(10'000);
-            pasted = xclip.readAllStandardOutput();
+            pasted = offeredNow(session, QStringLiteral("image/gif"));
             return !pasted.isEmpty();
         }));
         EXPECT_EQ(pasted, saved) << "the same animation";
