@@ -156,16 +156,15 @@ void EditHistory::recordLook(TransparentLabel* caption, const captions::CaptionL
 void EditHistory::recordPicture() {
     const QImage before = picture_;
     picture_ = controls_.pictureBox->picture();
-    PictureBox* box = controls_.pictureBox;
     record(
         QStringLiteral("更换图片"),
-        [this, box, before] {
-            box->setPicture(before);
+        [this, before] {
             picture_ = before;
+            emit pictureTakenBack(before);
         },
-        [this, box, after = picture_] {
-            box->setPicture(after);
+        [this, after = picture_] {
             picture_ = after;
+            emit pictureTakenBack(after);
         });
 }
 

@@ -45,6 +45,11 @@ public:
     // Typing and arrow presses after this make a step of their own.
     void endRun() { ++run_; }
 
+signals:
+    // A picture step was taken back or repeated: the box is to show `picture` again,
+    // as a still, through whatever plays pictures there.
+    void pictureTakenBack(const QImage& picture);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,22 +1,24 @@
 #include "face_previewer.h"
 
-#include <QImage>
-
 #include <utility>
 
 #include "moxilo/catalogue/face_preview.h"
+#include "moxilo/catalogue/picture_decode.h"
 #include "moxilo/net/resource_download.h"
 #include "moxilo/text/codec.h"
+#include "picture_player.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
 
 FacePreviewer::FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox,
-                             catalogue::Site site, BackgroundTasks& tasks, QObject* parent)
+                             PicturePlayer* player, catalogue::Site site, BackgroundTasks& tasks,
+                             QObject* parent)
     : QObject(parent),
       catalogueList_(catalogueList),
       pictureBox_(pictureBox),
+      player_(player),
       site_(std::move(site)),
       downloader_(std::make_shared<net::ResourceDownloader>()),
       preview_(tasks) {
@@ -31,19 +33,20 @@ void FacePreviewer::preview() {
                 : catalogueList_->catalogue().rows().itemId(static_cast<std::size_t>(row));
     emit previewStarted();
     preview_.start(
-        [site = site_, id = text::fromWide(itemId),
-         downloader = downloader_](const std::stop_token& stop) {
-            return catalogue::previewFace(site, id, *downloader, stop);
+        [site = site_, id = text::fromWide(itemId), downloader = downloader_,
+         boxSize = pictureBox_->size()](const std::stop_token& stop) {
+            const QByteArray bytes = catalogue::fetchFacePicture(site, id, *downloader, stop);
+            return showPicture(catalogue::decodePicture(bytes), bytes, boxSize);
         },
-        [this](QImage picture) { show(std::move(picture)); });
+        [this](const ShownPicture& picture) { show(picture); });
 }
 
 void FacePreviewer::stop() {
     preview_.cancel();
 }
 
-void FacePreviewer::show(QImage picture) {
-    pictureBox_->setPicture(std::move(picture));
+void FacePreviewer::show(const ShownPicture& picture) {
+    player_->show(picture);
     pictureBox_->lower();
     emit faceShown();
 }

@@ -6,12 +6,11 @@
 
 #include <QObject>
 
-#include <QImage>
-
 #include <memory>
 
 #include "latest_only.h"
 #include "moxilo/catalogue/site.h"
+#include "shown_picture.h"
 
 namespace moxilo::net {
 class ResourceDownloader;
@@ -22,13 +21,15 @@ namespace moxilo::app {
 class BackgroundTasks;
 class CatalogueList;
 class PictureBox;
+class PicturePlayer;
 
 class FacePreviewer : public QObject {
     Q_OBJECT
 public:
-    // A click in `catalogueList` previews its selected face in `pictureBox`.
-    FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox, catalogue::Site site,
-                  BackgroundTasks& tasks, QObject* parent);
+    // A click in `catalogueList` previews its selected face in `pictureBox`,
+    // through `player`.
+    FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox, PicturePlayer* player,
+                  catalogue::Site site, BackgroundTasks& tasks, QObject* parent);
 
     // Something else now owns the picture box: the running preview stops and
     // its face, should it still arrive, is not shown.
@@ -42,14 +43,15 @@ signals:
 
 private:
     void preview();
-    void show(QImage picture);
+    void show(const ShownPicture& picture);
 
     CatalogueList* catalogueList_;
     PictureBox* pictureBox_;
+    PicturePlayer* player_;
     const catalogue::Site site_;
     // One for the life of the program, so downloads share the connection.
     std::shared_ptr<net::ResourceDownloader> downloader_;
-    LatestOnly<QImage> preview_;
+    LatestOnly<ShownPicture> preview_;
 };
 
 }  // namespace moxilo::app

@@ -11,6 +11,7 @@
 
 #include "moxilo/export/picture_file.h"
 #include "picture_dialogs.h"
+#include "picture_player.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
@@ -24,11 +25,12 @@ QString fileStemOf(const QString& path) {
 }  // namespace
 
 PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
-                             BackgroundTasks& tasks)
+                             PicturePlayer* player, BackgroundTasks& tasks)
     : QObject(&window),
       window_(window),
       pictureFrame_(pictureFrame),
       pictureBox_(pictureBox),
+      player_(player),
       reading_(tasks) {
     pictureFrame_->setAcceptDrops(true);
     pictureFrame_->installEventFilter(this);
@@ -37,19 +39,25 @@ PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox*
 void PictureIntake::startReading(const catalogue::PictureSource& source, QString failurePrefix,
                                  QString name) {
     reading_.start(
-        [source](const std::stop_token&) { return catalogue::readPicture(source); },
-        [this, failurePrefix = std::move(failurePrefix), name = std::move(name)](
-            const catalogue::UserPicture& picture) { show(picture, failurePrefix, name); });
+        [source, boxSize = pictureBox_->size()](const std::stop_token&) {
+            catalogue::UserPicture picture = catalogue::readPicture(source);
+            PictureRead read;
+            read.failure = picture.failure;
+            read.shown = showPicture(std::move(picture.picture), picture.bytes, boxSize);
+            return read;
+        },
+        [this, failurePrefix = std::move(failurePrefix),
+         name = std::move(name)](const PictureRead& read) { show(read, failurePrefix, name); });
 }
 
-void PictureIntake::show(const catalogue::UserPicture& picture, const QString& failurePrefix,
+void PictureIntake::show(const PictureRead& read, const QString& failurePrefix,
                          const QString& name) {
-    if (picture.picture.isNull()) {
-        emit failed(failurePrefix + picture.failure);
+    if (read.shown.picture.isNull()) {
+        emit failed(failurePrefix + read.failure);
         return;
     }
     emit failureCleared();  // the failure shown was that of an earlier load
-    pictureBox_->setPicture(picture.picture);
+    player_->show(read.shown);
     pictureBox_->lower();
     emit pictureShown(name);
 }

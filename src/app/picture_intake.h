@@ -12,6 +12,7 @@
 
 #include "latest_only.h"
 #include "moxilo/catalogue/user_picture.h"
+#include "shown_picture.h"
 
 class QMimeData;
 class QWidget;
@@ -20,13 +21,15 @@ namespace moxilo::app {
 
 class BackgroundTasks;
 class PictureBox;
+class PicturePlayer;
 
 class PictureIntake : public QObject {
     Q_OBJECT
 public:
-    // `window` is the open dialog's parent; drops are taken on `pictureFrame`.
+    // `window` is the open dialog's parent; drops are taken on `pictureFrame`;
+    // pictures read show in `pictureBox` through `player`.
     PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
-                  BackgroundTasks& tasks);
+                  PicturePlayer* player, BackgroundTasks& tasks);
 
     void openFile(const QString& path);
     void openWithDialog();
@@ -48,14 +51,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct PictureRead {
+        QString failure;  // why it could not be read, when it could not
+        ShownPicture shown;
+    };
+
     void startReading(const catalogue::PictureSource& source, QString failurePrefix, QString name);
-    void show(const catalogue::UserPicture& picture, const QString& failurePrefix,
-              const QString& name);
+    void show(const PictureRead& read, const QString& failurePrefix, const QString& name);
 
     QWidget& window_;
     QWidget* pictureFrame_;
     PictureBox* pictureBox_;
-    LatestOnly<catalogue::UserPicture> reading_;
+    PicturePlayer* player_;
+    LatestOnly<PictureRead> reading_;
 };
 
 }  // namespace moxilo::app

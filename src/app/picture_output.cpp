@@ -11,14 +11,18 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <array>
 #include <memory>
 
+#include "animation_export.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/export/picture_drag_data.h"
 #include "moxilo/export/private_folder.h"
 #include "picture_dialogs.h"
+#include "picture_player.h"
+#include "shown_picture.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 
@@ -26,6 +30,9 @@ namespace moxilo::app {
 namespace {
 
 constexpr int kDragPixmapWidth = 140;  // half the picture: the pointer stays in view
+
+// Offered first, and chosen, when the picture moves.
+constexpr auto kGifSaveFilter = "GIF 动图 (*.gif)";
 
 struct SaveChoice {
     const char* filter;
@@ -36,6 +43,15 @@ constexpr std::array kSaveChoices{
     SaveChoice{"JPEG 图片 (*.jpg *.jpeg)", exporting::PictureFileFormat::jpeg},
     SaveChoice{"BMP 图片 (*.bmp)", exporting::PictureFileFormat::bmp},
 };
+
+// Replaces the file only once all of it is written; why not, else empty.
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        return {};
+    }
+    return file.errorString();
+}
 
 exporting::PictureFileFormat formatOf(const QStringList& filters, const QString& filter) {
     const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(filter));
@@ -89,8 +105,64 @@ void PictureOutput::namePictureShown(const QString& name) {
     shownName_ = name.toStdU16String();
 }
 
-void PictureOutput::copy() const {
-    exporting::copyToClipboard(finishedPicture(), *QGuiApplication::clipboard());
+void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks) {
+    animationExport_ = new AnimationExport(
+        tasks, [this](const QImage& boxFrame) { return finishedPictureOf(boxFrame); }, this);
+    connect(&player, &PicturePlayer::gifShown, this, [this](const QByteArray& gif) {
+        movingGif_ = gif;
+        animationExport_->stop();  // a newer picture overtakes the export on its way
+    });
+    connect(animationExport_, &AnimationExport::progressed, this, &PictureOutput::progressed);
+}
+
+QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) const {
+    PictureBox* box = widgets_.pictureBox;
+    const QImage shown = box->picture();
+    box->setPicture(boxFrame);
+    QImage finished = finishedPicture();
+    box->setPicture(shown);
+    return finished;
+}
+
+void PictureOutput::copy() {
+    const QImage still = finishedPicture();
+    exporting::copyToClipboard(still, *QGuiApplication::clipboard());
+    if (movingGif_.isEmpty() || animationExport_ == nullptr) {
+        return;
+    }
+    const QString folder = nextDragFolder();
+    const QString file = folder.isEmpty()
+                             ? QString()
+                             : QDir(folder).filePath(QString::fromStdU16String(pictureName()) +
+                                                     QStringLiteral(".gif"));
+    animationExport_->start(
+        movingGif_, widgets_.pictureBox->size(), [this, still, file](const ExportedGif& exported) {
+            if (exported.bytes.isEmpty()) {
+                emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
+                return;
+            }
+            const bool written = !file.isEmpty() && writeFile(file, exported.bytes).isEmpty();
+            exporting::copyToClipboard(still, exported.bytes, written ? file : QString(),
+                                       *QGuiApplication::clipboard());
+            emit gifWritten();
+        });
+}
+
+void PictureOutput::saveGifTo(const QString& path) {
+    if (movingGif_.isEmpty() || animationExport_ == nullptr) {
+        emit failed(QStringLiteral("保存失败：图片不是动图"));
+        return;
+    }
+    animationExport_->start(
+        movingGif_, widgets_.pictureBox->size(), [this, path](const ExportedGif& exported) {
+            const QString failure = exported.bytes.isEmpty() ? gifReason(exported.outcome)
+                                                             : writeFile(path, exported.bytes);
+            if (failure.isEmpty()) {
+                emit gifWritten();
+            } else {
+                emit failed(QStringLiteral("保存失败：") + failure);
+            }
+        });
 }
 
 bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat chosen) {
@@ -111,21 +183,37 @@ void PictureOutput::saveWithDialog() {
     for (const SaveChoice& choice : kSaveChoices) {
         filters << QString::fromUtf8(choice.filter);
     }
-    dialog.setNameFilters(filters);
+    const QString gifFilter = QString::fromUtf8(kGifSaveFilter);
+    const bool moving = !movingGif_.isEmpty();
+    dialog.setNameFilters(moving ? QStringList(filters) << gifFilter : filters);
+    if (moving) {
+        dialog.selectNameFilter(gifFilter);
+    }
     // The chosen format's extension is added to a name without one before the
     // dialog asks whether to replace a file, so it asks about the file written.
-    const auto suffixFor = [&dialog, &filters](const QString& filter) {
-        const std::string_view extension = exporting::extensionOf(formatOf(filters, filter));
+    const auto suffixFor = [&dialog, &filters, &gifFilter](const QString& filter) {
+        const std::string_view extension =
+            filter == gifFilter ? "gif" : exporting::extensionOf(formatOf(filters, filter));
         dialog.setDefaultSuffix(
             QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size())));
     };
     suffixFor(dialog.selectedNameFilter());
     connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
-    dialog.selectFile(QString::fromStdU16String(pictureName()) + QStringLiteral(".png"));
+    dialog.selectFile(QString::fromStdU16String(pictureName()) +
+                      (moving ? QStringLiteral(".gif") : QStringLiteral(".png")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
     const QString confirmed = dialog.selectedFiles().front();
+    if (moving && dialog.selectedNameFilter() == gifFilter) {
+        const QString written = confirmed.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
+                                    ? confirmed
+                                    : confirmed + QStringLiteral(".gif");
+        if (mayWrite(dialog, confirmed, written)) {
+            saveGifTo(written);
+        }
+        return;
+    }
     const exporting::PictureFileTarget target =
         exporting::pictureFileTarget(confirmed, formatOf(filters, dialog.selectedNameFilter()));
     if (mayWrite(dialog, confirmed, target.path)) {

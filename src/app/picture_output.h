@@ -20,8 +20,11 @@ class QWidget;
 
 namespace moxilo::app {
 
+class AnimationExport;
+class BackgroundTasks;
 class CatalogueList;
 class PictureBox;
+class PicturePlayer;
 
 class PictureOutput : public QObject {
     Q_OBJECT
@@ -43,10 +46,20 @@ public:
     // The name the finished picture is offered under, without extension.
     [[nodiscard]] std::u16string pictureName() const;
 
-    void copy() const;
+    // The picture that `player` shows moves out as an animated GIF, written on `tasks`.
+    void exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks);
+    // The finished picture with `boxFrame` in the picture box for the moment.
+    [[nodiscard]] QImage finishedPictureOf(const QImage& boxFrame) const;
+
+    // A picture that moves is copied still at once, then as the animation
+    // once that is written.
+    void copy();
     void saveWithDialog();
     // Writes the finished picture; a failure's reason goes out as `failed`.
     bool saveTo(const QString& path, exporting::PictureFileFormat chosen);
+    // Writes the picture that moves as a GIF once it is composed (on a worker);
+    // `failed` says why it could not be.
+    void saveGifTo(const QString& path);
 
     // The picture box now shows a picture of the user's, named `name`; the
     // name goes with it while it stays.
@@ -54,6 +67,10 @@ public:
 
 signals:
     void failed(const QString& reason);
+    // An animated GIF was written out (copied or saved).
+    void gifWritten();
+    // How far the GIF being written has come.
+    void progressed(int framesDone, int frameTotal);
     // A drag of the finished picture begins, offering this.
     void dragStarted(const QMimeData& offered);
 
@@ -62,7 +79,8 @@ protected:
 
 private:
     void startDrag();
-    // A new folder for the next dragged-out file; empty when none can be made.
+    // A new folder for the next file to go out (dragged, or copied as a
+    // file); empty when none can be made.
     QString nextDragFolder();
     // Forgets the drag folder, leaving its path as it is, when it has been
     // removed or something else is in its place.
@@ -79,6 +97,8 @@ private:
     // drag, so a run without one leaves nothing behind even when it is killed.
     std::optional<QTemporaryDir> dragFolder_;
     int drags_ = 0;
+    QByteArray movingGif_;  // of the picture shown, when it moves
+    AnimationExport* animationExport_ = nullptr;
 };
 
 }  // namespace moxilo::app

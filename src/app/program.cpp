@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QUndoStack>
 
+#include <algorithm>
+
 #include "caption_looks.h"
 #include "caption_selection.h"
 #include "caption_styling.h"
@@ -13,7 +15,9 @@
 #include "main_window.h"
 #include "picture_intake.h"
 #include "picture_output.h"
+#include "picture_player.h"
 #include "program_wiring.h"
+#include "widgets/progress_meter.h"
 #include "window_actions.h"
 
 namespace moxilo::app {
@@ -52,6 +56,16 @@ void wireHistory(MainWindow& window, EditHistory& history, WindowActions& action
     QObject::connect(&window, &MainWindow::backgroundPressed, &history, &EditHistory::endRun);
 }
 
+// The pause row is there only while a picture moves, and says what it will do.
+void showPlaybackState(QAction& pause, const PicturePlayer& player) {
+    const auto show = [&pause](bool moving, bool paused) {
+        pause.setEnabled(moving);
+        pause.setText(paused ? QStringLiteral("继续播放") : QStringLiteral("暂停播放"));
+    };
+    show(player.moving(), player.paused());
+    QObject::connect(&player, &PicturePlayer::motionChanged, &pause, show);
+}
+
 }  // namespace
 
 WindowParts wireWindow(MainWindow& window) {
@@ -88,12 +102,15 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
         {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
          controls.progressBar, controls.progressTimer, controls.catalogueList},
         site, tasks, &window);
-    auto* previewer =
-        new FacePreviewer(controls.catalogueList, controls.pictureBox, site, tasks, &window);
-    auto* intake = new PictureIntake(window, controls.pictureFrame, controls.pictureBox, tasks);
+    auto* player = new PicturePlayer(controls.pictureBox, tasks, &window);
+    auto* previewer = new FacePreviewer(controls.catalogueList, controls.pictureBox, player, site,
+                                        tasks, &window);
+    auto* intake =
+        new PictureIntake(window, controls.pictureFrame, controls.pictureBox, player, tasks);
 
     reportFailures(browser, controls.progressBar);
     reportFailures(intake, controls.progressBar);
+    reportFailures(player, controls.progressBar);
 
     // Both captions stay above the picture whatever a load did to the stacking order.
     QObject::connect(browser, &CatalogueBrowser::loadEnded, &window, &MainWindow::raiseCaptions);
@@ -112,6 +129,14 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Paste, intake, &PictureIntake::paste);
     on(WindowAction::Save, output, &PictureOutput::saveWithDialog);
     on(WindowAction::Copy, output, &PictureOutput::copy);
+    on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
+    output->exportAnimationsOf(*player, tasks);
+    QObject::connect(
+        output, &PictureOutput::progressed, controls.progressBar,
+        [bar = controls.progressBar](int framesDone, int frameTotal) {
+            bar->setPosition(ProgressMeter::kFullPosition * framesDone / std::max(frameTotal, 1));
+        });
+    showPlaybackState((*actions)[WindowAction::PausePlayback], *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);
@@ -120,6 +145,13 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     wireHistory(window, *history, *actions);
     QObject::connect(previewer, &FacePreviewer::faceShown, history, &EditHistory::recordPicture);
     QObject::connect(intake, &PictureIntake::pictureShown, history, &EditHistory::recordPicture);
+    // The player shows a picture taken back, so a GIF playing stops instead of drawing over it.
+    QObject::connect(history, &EditHistory::pictureTakenBack, player,
+                     [player](const QImage& picture) {
+                         ShownPicture still;
+                         still.picture = picture;
+                         player->show(still);
+                     });
 
     auto* looks =
         new CaptionLooks(window,

@@ -37,6 +37,7 @@ constexpr std::array kRows{
     ActionRow{WindowAction::Paste, "粘贴图片", Qt::CTRL | Qt::Key_V, {}, Menus::Picture},
     ActionRow{WindowAction::Save, "保存图片…", Qt::CTRL | Qt::Key_S, {}, Menus::Picture},
     ActionRow{WindowAction::Copy, "复制图片", Qt::CTRL | Qt::Key_C, {}, Menus::Picture},
+    ActionRow{WindowAction::PausePlayback, "暂停播放", {}, {}, Menus::Picture},
     ActionRow{WindowAction::Reload, "读取表情", QKeyCombination(Qt::Key_F5)},
     ActionRow{WindowAction::NextPage, "下一页", QKeyCombination(Qt::Key_PageDown)},
     ActionRow{WindowAction::PreviousPage, "上一页", QKeyCombination(Qt::Key_PageUp)},

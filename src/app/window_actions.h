@@ -27,6 +27,7 @@ enum class WindowAction {
     Paste,
     Save,
     Copy,
+    PausePlayback,  // pauses or resumes a picture that moves
     Reload,
     NextPage,
     PreviousPage,

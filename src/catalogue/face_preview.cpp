@@ -9,8 +9,8 @@
 
 namespace moxilo::catalogue {
 
-QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownloader& downloader,
-                   std::stop_token stop) {
+QByteArray fetchFacePicture(const Site& site, std::string_view itemId,
+                            net::ResourceDownloader& downloader, std::stop_token stop) {
     net::FormRequest make;  // every argument but these absent
     make.url = site.makeAddress(itemId);
     make.method = net::HttpMethod::post;
@@ -25,7 +25,12 @@ QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownl
     if (!picture.ok()) {
         return {};  // a truncated picture is no picture
     }
-    return decodePicture(picture.body);
+    return {picture.body.data(), static_cast<qsizetype>(picture.body.size())};
+}
+
+QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownloader& downloader,
+                   std::stop_token stop) {
+    return decodePicture(fetchFacePicture(site, itemId, downloader, std::move(stop)));
 }
 
 }  // namespace moxilo::catalogue

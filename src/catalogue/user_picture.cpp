@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "moxilo/catalogue/picture_decode.h"
 
@@ -23,7 +24,7 @@ constexpr std::array kPictureTypes{"image/png", "image/jpeg", "image/gif", "imag
 constexpr qint64 kReadChunkBytes = qint64{64} * 1024;
 
 UserPicture failed(const QString& why) {
-    return {QImage(), why};
+    return {.picture = QImage(), .failure = why, .bytes = {}};
 }
 
 QString notOneOfTheFormats() {
@@ -84,6 +85,15 @@ bool offersPictureType(const QStringList& types) {
     });
 }
 
+// Read as readPictureBytes reads, keeping the bytes of a picture that could be read.
+UserPicture readKeptBytes(QByteArray bytes) {
+    UserPicture read = readPictureBytes(bytes);
+    if (!read.picture.isNull()) {
+        read.bytes = std::move(bytes);
+    }
+    return read;
+}
+
 }  // namespace
 
 UserPicture readPictureBytes(std::span<const char> bytes) {
@@ -97,7 +107,7 @@ UserPicture readPictureBytes(std::span<const char> bytes) {
     if (picture.isNull()) {
         return failed(QStringLiteral("图片已损坏或尺寸太大"));
     }
-    return {std::move(picture), {}};
+    return {.picture = std::move(picture), .failure = {}, .bytes = {}};
 }
 
 UserPicture readPictureFile(const QString& path) {
@@ -126,7 +136,7 @@ UserPicture readPictureFile(const QString& path) {
         error != 0) {
         return failed(QStringLiteral("无法读取文件（%1）").arg(qt_error_string(error)));
     }
-    return readPictureBytes(bytes);
+    return readKeptBytes(std::move(bytes));
 }
 
 bool offersPicture(const QMimeData& offer) {
@@ -160,7 +170,7 @@ PictureSource pictureSourceOf(const QMimeData& offer) {
 
 UserPicture readPicture(const PictureSource& source) {
     if (const auto* bytes = std::get_if<QByteArray>(&source)) {
-        return readPictureBytes(*bytes);
+        return readKeptBytes(*bytes);
     }
     if (const auto* file = std::get_if<PictureFile>(&source)) {
         return readPictureFile(file->path);

@@ -60,10 +60,16 @@ QByteArray snapshotBmp(const QImage& image) {
 }
 
 bool copyToClipboard(const QImage& picture, QClipboard& clipboard) {
+    return copyToClipboard(picture, QByteArray(), QString(), clipboard);
+}
+
+bool copyToClipboard(const QImage& picture, const QByteArray& gif, const QString& gifFile,
+                     QClipboard& clipboard) {
     if (!bmpFileSize(picture.width(), picture.height())) {
         return false;  // keep the clipboard's previous content
     }
-    clipboard.setMimeData(new PictureOffer(picture));  // the clipboard takes it over
+    // The clipboard takes it over.
+    clipboard.setMimeData(new PictureOffer(picture, gif, gifFile));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "picture_offer.h"
 
 #include <QBuffer>
+#include <QUrl>
 
 #include <utility>
 
@@ -12,8 +13,20 @@ PictureOffer::PictureOffer(QImage picture) : picture_(std::move(picture)) {
     setImageData(picture_);
 }
 
+PictureOffer::PictureOffer(QImage picture, QByteArray gif, const QString& gifFile)
+    : PictureOffer(std::move(picture)) {
+    gif_ = std::move(gif);
+    if (!gifFile.isEmpty()) {
+        setUrls({QUrl::fromLocalFile(gifFile)});
+    }
+}
+
 QStringList PictureOffer::formats() const {
-    return QMimeData::formats() << QString::fromLatin1(kBmpMimeType);
+    QStringList offered = QMimeData::formats() << QString::fromLatin1(kBmpMimeType);
+    if (!gif_.isEmpty()) {
+        offered.prepend(QString::fromLatin1(kGifMimeType));
+    }
+    return offered;
 }
 
 QVariant PictureOffer::retrieveData(const QString& mimeType, QMetaType type) const {
@@ -22,6 +35,9 @@ QVariant PictureOffer::retrieveData(const QString& mimeType, QMetaType type) con
             bmp_ = snapshotBmp(picture_);
         }
         return bmp_;
+    }
+    if (mimeType == QLatin1StringView(kGifMimeType) && !gif_.isEmpty()) {
+        return gif_;
     }
     if (mimeType == QLatin1StringView(kPngMimeType)) {
         if (png_.isEmpty()) {

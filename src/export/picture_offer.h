@@ -22,6 +22,9 @@ class PictureOffer final : public QMimeData {
 public:
     // `picture` must not be null and must have a BMP size (bmpFileSize).
     explicit PictureOffer(QImage picture);
+    // The same, with the picture that moves as image/gif and, when `gifFile`
+    // is not empty, that GIF as a file in text/uri-list.
+    PictureOffer(QImage picture, QByteArray gif, const QString& gifFile);
 
     // The picture (which the platform offers in every image format it can
     // write) and image/bmp. PNG is not listed itself: the platform lists it
@@ -34,6 +37,7 @@ protected:
 
 private:
     QImage picture_;
+    QByteArray gif_;
     mutable QByteArray bmp_;
     mutable QByteArray png_;
 };

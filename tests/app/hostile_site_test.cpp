@@ -9,9 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "gif_bytes.h"
 #include "main_window.h"
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
@@ -128,6 +131,9 @@ enum class Outcome {
     EmptyPicture,      // the picture box shows nothing
     // The box shows the last click's face within a second of its bytes.
     OvertakingFaceShown,
+    // The box shows a picture and the progress bar's text begins with `note`.
+    PictureWithNote,
+    Plays,  // the box shows one picture, then another
 };
 
 struct HostileCase {
@@ -141,6 +147,7 @@ struct HostileCase {
     // The picture store's reply to one request, for cases whose rows differ.
     std::function<Reply(const std::string& request)> pictureFor = {};
     bool siteOnTheInternet = false;  // the site's loopback server stands in for one there
+    const char* note = "";
 };
 
 const Reply kGoodListing = Reply::ok(listingOf(3));
@@ -169,6 +176,63 @@ std::function<Reply()> firstListingHangs() {
     };
 }
 const Reply kMade = Reply::ok("<html>made</html>");
+
+using animation::testing::GifBytes;
+using animation::testing::RawImage;
+
+const std::vector<QRgb> kGifColours = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+
+RawImage gifSquare(int side, std::uint8_t index) {
+    return {0,
+            0,
+            side,
+            side,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side, index),
+            false,
+            {}};
+}
+
+Reply gifReply(const QByteArray& gif) {
+    return Reply::ok(gif.toStdString(), "Content-Type: image/gif\r\n");
+}
+
+// A good first frame, then `second`'s bytes as the next frame, delays of 0.
+Reply gifWithSecondFrame(const std::function<void(GifBytes&)>& second) {
+    GifBytes gif;
+    gif.screen(16, 16, kGifColours).loop(0).control(1, 0).image(gifSquare(16, 0)).control(1, 0);
+    second(gif);
+    return gifReply(gif.trailer().bytes());
+}
+
+// Four frames of 4096 x 4096, one colour each, as giflib compresses them: a
+// file of kilobytes that decodes to a quarter of a gigabyte.
+Reply tinyGifDecodingHuge() {
+    constexpr int kSide = 4096;
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* file, const GifByteType* data, int length) {
+            static_cast<QByteArray*>(file->UserData)
+                ->append(reinterpret_cast<const char*>(data), length);
+            return length;
+        },
+        &error);
+    const std::array<GifColorType, 2> palette{GifColorType{255, 0, 0}, GifColorType{0, 0, 255}};
+    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> colours(
+        GifMakeMapObject(2, palette.data()), GifFreeMapObject);
+    EGifPutScreenDesc(gif, kSide, kSide, 1, 0, colours.get());
+    std::vector<GifPixelType> row(kSide);
+    for (int frame = 0; frame < 4; ++frame) {
+        EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr);
+        std::ranges::fill(row, static_cast<GifPixelType>(frame % 2));
+        for (int y = 0; y < kSide; ++y) {
+            EGifPutLine(gif, row.data(), kSide);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    return gifReply(bytes);
+}
 
 // A service on the user's own machine that answers like the site.
 const HttpTestServer& serviceOnThisMachine() {
@@ -255,6 +319,77 @@ std::vector<HostileCase> hostileCases() {
          Outcome::FailureShown,
          0,
          true},
+        {.name = "GifOfAHundredThousandFrames",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 GifBytes gif;
+                 gif.screen(1, 1, kGifColours);
+                 for (int i = 0; i < 100'000; ++i) {
+                     gif.control(0, 1).image(gifSquare(1, static_cast<std::uint8_t>(i % 2)));
+                 }
+                 return gifReply(gif.trailer().bytes());
+             },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图太大："},
+        {.name = "GifFrameClaimingSixtyThousandSquare",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 return gifWithSecondFrame([](GifBytes& gif) {
+                     gif.imageWithData(60000, 60000, std::string("\x02\x02\x4C\x01\x00", 5));
+                 });
+             },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图已损坏："},
+        {.name = "GifLzwGarbage",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 return gifWithSecondFrame([](GifBytes& gif) {
+                     gif.imageWithData(
+                         16, 16, "\x02\x08\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + std::string(1, '\0'));
+                 });
+             },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图已损坏："},
+        {.name = "GifCutShort",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 QByteArray gif = GifBytes()
+                                      .screen(16, 16, kGifColours)
+                                      .control(1, 5)
+                                      .image(gifSquare(16, 0))
+                                      .control(1, 5)
+                                      .image(gifSquare(16, 1))
+                                      .control(1, 5)
+                                      .image(gifSquare(16, 0))
+                                      .bytes();
+                 gif.chop(20);  // two whole frames, then the third cut
+                 return gifReply(gif);
+             },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图已损坏："},
+        {.name = "GifOfZeroDelaysEverywhere",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] { return gifWithSecondFrame([](GifBytes& gif) { gif.image(gifSquare(16, 1)); }); },
+         .outcome = Outcome::Plays},
+        {.name = "TinyGifDecodingHuge",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 static const Reply reply = tinyGifDecodingHuge();
+                 return reply;
+             },
+         .outcome = Outcome::Plays},
         {"GarbageAsPicture", Action::Preview, [] { return kGoodListing; },
          [] { return Reply::ok(std::string(5000, '\x5A'), "Content-Type: image/jpeg\r\n"); },
          Outcome::EmptyPicture},
@@ -382,6 +517,9 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
     if (hostile.siteOnTheInternet) {
         siteOnTheInternet.emplace(server.port());
     }
+    if (hostile.picture) {
+        hostile.picture();  // a reply made once and kept is made before the stalls count
+    }
     program.emplace(catalogue::Site(root()));
     program->showCentred();
     ticker.start();
@@ -448,6 +586,20 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
             QTest::qWait(100);
             EXPECT_TRUE(box->picture().isNull());
             break;
+        case Outcome::PictureWithNote:
+            ASSERT_TRUE(gui_test::waitUntil([&] {
+                return controls().progressBar->isTextVisible() &&
+                       controls().progressBar->format().startsWith(QString::fromUtf8(hostile.note));
+            })) << controls().progressBar->format().toStdString();
+            EXPECT_FALSE(box->picture().isNull());
+            break;
+        case Outcome::Plays: {
+            ASSERT_TRUE(
+                gui_test::waitUntil([&] { return box->picture().size() == box->size(); }, 30s));
+            const QImage first = box->picture();
+            EXPECT_TRUE(gui_test::waitUntil([&] { return box->picture() != first; }, 30s));
+            break;
+        }
         case Outcome::OvertakingFaceShown:
             ASSERT_TRUE(gui_test::waitUntil([&] { return !box->picture().isNull(); }))
                 << "the overtaking click's face never showed";

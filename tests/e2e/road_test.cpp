@@ -3,8 +3,10 @@
 // program at run time), real input through the X server, the real clipboard
 // read back with xclip, the list read through the accessibility bus.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include "catalogue_data.h"
 #include "face_picture.h"
+#include "gif_bytes.h"
 #include "running_site.h"
 #include "x_session.h"
 
@@ -175,6 +178,17 @@ protected:
         }
     }
 
+    // What the clipboard offers as `type` at this moment; empty while it offers none.
+    static QByteArray offeredNow(const XSession& session, const QString& type) {
+        QProcess xclip;
+        xclip.setProcessEnvironment(session.environment());
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                     QStringLiteral("-t"), type, QStringLiteral("-o")});
+        xclip.waitForFinished(10'000);
+        return xclip.readAllStandardOutput();
+    }
+
     XSession session;
     demo_site::RunningSite site;
     std::unique_ptr<RunningProgram> program;
@@ -268,13 +282,7 @@ TEST_F(RoadTest, LoadPagePreviewCaptionAndCopy) {
         program->click({376 + 32, 276 + 16});  // 按钮4
         QString targets;
         EXPECT_TRUE(eventually([&] {
-            QProcess xclip;
-            xclip.setProcessEnvironment(session.environment());
-            xclip.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                         QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
-            xclip.waitForFinished(10'000);
-            targets = QString::fromLatin1(xclip.readAllStandardOutput());
+            targets = QString::fromLatin1(offeredNow(session, QStringLiteral("TARGETS")));
             return targets.contains(QStringLiteral("image/png"));
         })) << targets.toStdString();
         EXPECT_TRUE(targets.contains(QStringLiteral("image/bmp"))) << targets.toStdString();
@@ -339,6 +347,15 @@ protected:
         EXPECT_TRUE(closed) << title.toStdString();
     }
 
+    // Types "ok" into the second caption and saves through the dialog to `path`.
+    void captionAndSave(const QString& path) {
+        program->click({112 + 92, 306 + 12});  // 编辑框2
+        typeInto("编辑框2", QStringLiteral("ok"));
+        program->click({8, 300});
+        program->key(QStringLiteral("ctrl+s"));
+        answerDialog(QStringLiteral("保存图片"), path);
+    }
+
     QTemporaryDir folder;
 };
 
@@ -376,12 +393,8 @@ TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
     }
     {
         SCOPED_TRACE("step: caption it, save it, and compare with the copy");
-        program->click({112 + 92, 306 + 12});  // 编辑框2
-        typeInto("编辑框2", QStringLiteral("ok"));
-        program->click({8, 300});
         const QString saved = folder.filePath(QStringLiteral("saved.png"));
-        program->key(QStringLiteral("ctrl+s"));
-        answerDialog(QStringLiteral("保存图片"), saved);
+        captionAndSave(saved);
         ASSERT_TRUE(eventually([&] { return QFile::exists(saved); }));
         program->key(QStringLiteral("ctrl+c"));
         QImage pasted;
@@ -392,6 +405,107 @@ TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
         EXPECT_EQ(QImage(saved, "PNG").convertToFormat(QImage::Format_RGB32), pasted)
             << "the saved file has the copy's pixels";
         step("saved");
+    }
+}
+
+// The frames of a GIF as Qt's reader gives them, with their delays.
+struct ReadFrames {
+    std::vector<QImage> frames;
+    std::vector<int> delaysMs;
+};
+
+ReadFrames readGif(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    ReadFrames read;
+    QImage frame;
+    while (read.frames.size() < 10 && reader.read(&frame)) {
+        read.frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
+        read.delaysMs.push_back(reader.nextImageDelay());
+    }
+    return read;
+}
+
+// Pixels of `frame` far from `field`: the caption's.
+int pixelsAwayFrom(const QImage& frame, QRgb field) {
+    int away = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            away += std::abs(qRed(pixel) - qRed(field)) + std::abs(qGreen(pixel) - qGreen(field)) +
+                                std::abs(qBlue(pixel) - qBlue(field)) >
+                            90
+                        ? 1
+                        : 0;
+        }
+    }
+    return away;
+}
+
+TEST_F(OwnPictureRoadTest, AMovingPictureOpenedCaptionedSavedAndCopiedAsAGif) {
+    ASSERT_TRUE(session.ready());
+    startProgram();
+    ASSERT_TRUE(program->ready());
+    program->click({8, 300});
+    const std::vector<QRgb> fields{qRgb(220, 30, 30), qRgb(30, 200, 60), qRgb(40, 60, 220)};
+    const std::vector<int> delaysHundredths{40, 60, 80};
+    {
+        SCOPED_TRACE("step: open a moving GIF through the dialog");
+        animation::testing::GifBytes gif;
+        gif.screen(280, 220, fields).loop(0);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            gif.control(1, delaysHundredths[i])
+                .image({0,
+                        0,
+                        280,
+                        220,
+                        std::vector<std::uint8_t>(280 * 220, static_cast<std::uint8_t>(i)),
+                        false,
+                        {}});
+        }
+        const QString file = folder.filePath(QStringLiteral("moving.gif"));
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(gif.trailer().bytes());
+        written.close();
+        program->key(QStringLiteral("ctrl+o"));
+        answerDialog(QStringLiteral("打开图片"), file);
+        for (const QRgb field : fields) {
+            EXPECT_TRUE(eventually([&] {
+                return program->shot().copy(kPictureFrame).pixel(270, 10) == field;
+            })) << "each frame takes its turn on the screen";
+        }
+        step("opened");
+    }
+    QByteArray saved;
+    {
+        SCOPED_TRACE("step: caption it and save it as GIF through the dialog");
+        const QString path = folder.filePath(QStringLiteral("saved.gif"));
+        captionAndSave(path);
+        ASSERT_TRUE(eventually([&] { return QFile::exists(path); }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+        const ReadFrames read = readGif(saved);
+        ASSERT_EQ(read.frames.size(), fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            EXPECT_EQ(read.frames[i].size(), QSize(280, 220));
+            EXPECT_EQ(read.delaysMs[i], delaysHundredths[i] * 10);
+            EXPECT_GT(pixelsAwayFrom(read.frames[i], fields[i]), 20) << "the caption, frame " << i;
+            EXPECT_EQ(read.frames[i].pixel(270, 10), fields[i]) << "frame " << i;
+        }
+        step("saved");
+    }
+    {
+        SCOPED_TRACE("step: copy, and paste the GIF with xclip");
+        program->key(QStringLiteral("ctrl+c"));
+        QByteArray pasted;
+        EXPECT_TRUE(eventually([&] {
+            pasted = offeredNow(session, QStringLiteral("image/gif"));
+            return !pasted.isEmpty();
+        }));
+        EXPECT_EQ(pasted, saved) << "the same animation";
     }
 }
 

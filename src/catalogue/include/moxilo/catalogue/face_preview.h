@@ -2,6 +2,7 @@
 // Previewing a face: ask the site to render it (the make form), then fetch
 // the rendered picture from the store. Blocking: it runs on a worker thread.
 
+#include <QByteArray>
 #include <QImage>
 
 #include <stop_token>
@@ -20,5 +21,9 @@ namespace moxilo::catalogue {
 // no picture. The make form's own outcome does not matter.
 QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownloader& downloader,
                    std::stop_token stop);
+// The same picture's bytes as downloaded, undecoded (an animated GIF plays from
+// them); empty where previewFace gives no picture for want of bytes.
+QByteArray fetchFacePicture(const Site& site, std::string_view itemId,
+                            net::ResourceDownloader& downloader, std::stop_token stop);
 
 }  // namespace moxilo::catalogue

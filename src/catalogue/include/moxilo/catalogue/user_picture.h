@@ -25,6 +25,9 @@ inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{64} * 1024 * 1
 struct UserPicture {
     QImage picture;   // null when it could not be read
     QString failure;  // why, when it could not
+    // The bytes it was decoded from (shared, not copied), kept by readPicture and
+    // readPictureFile so that an animated GIF can play from them.
+    QByteArray bytes;
 };
 
 UserPicture readPictureBytes(std::span<const char> bytes);

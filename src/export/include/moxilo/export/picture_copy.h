@@ -29,6 +29,7 @@ QByteArray snapshotBmp(const QImage& image);
 
 inline constexpr auto kBmpMimeType = "image/bmp";
 inline constexpr auto kPngMimeType = "image/png";
+inline constexpr auto kGifMimeType = "image/gif";
 
 // Puts the picture on the clipboard, replacing what was there: as its snapshot
 // bytes for those who paste a BMP, and in the other picture formats for the
@@ -36,5 +37,10 @@ inline constexpr auto kPngMimeType = "image/png";
 // failed snapshot, a size BMP cannot hold) leaves the clipboard as it was;
 // false then.
 bool copyToClipboard(const QImage& picture, QClipboard& clipboard);
+// The same for a picture that moves: `picture` is its frame on screen, `gif`
+// the whole animation, offered as image/gif and as the file `gifFile` (none
+// when empty).
+bool copyToClipboard(const QImage& picture, const QByteArray& gif, const QString& gifFile,
+                     QClipboard& clipboard);
 
 }  // namespace moxilo::exporting

@@ -1,0 +1,93 @@
+#include "picture_player.h"
+
+#include <algorithm>
+
+#include "widgets/picture_box.h"
+
+namespace moxilo::app {
+
+PicturePlayer::PicturePlayer(PictureBox* pictureBox, BackgroundTasks& tasks, QObject* parent)
+    : QObject(parent), pictureBox_(pictureBox), stepping_(tasks) {
+    due_.setSingleShot(true);
+    connect(&due_, &QTimer::timeout, this, [this] {
+        dueReached_ = true;
+        showFrameAhead();
+    });
+}
+
+void PicturePlayer::show(const ShownPicture& picture) {
+    stepping_.cancel();
+    due_.stop();
+    ahead_.reset();
+    dueReached_ = false;
+    paused_ = false;
+    playback_ = picture.playback;
+    pictureBox_->setPicture(picture.picture);
+    if (!picture.note.isEmpty()) {
+        emit failed(picture.note);
+    } else if (noteShown_) {
+        emit failureCleared();
+    }
+    noteShown_ = !picture.note.isEmpty();
+    if (playback_) {
+        due_.start(picture.delayMs);
+        composeNextFrame();
+    }
+    emit gifShown(playback_ ? playback_->gif() : QByteArray());
+    emit motionChanged(moving(), paused_);
+}
+
+void PicturePlayer::setPaused(bool paused) {
+    if (!playback_ || paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    if (paused_) {
+        remainingMs_ = due_.isActive() ? std::max(due_.remainingTime(), 0) : 0;
+        due_.stop();
+    } else if (dueReached_) {
+        showFrameAhead();
+    } else {
+        due_.start(remainingMs_);
+    }
+    emit motionChanged(moving(), paused_);
+}
+
+void PicturePlayer::composeNextFrame() {
+    stepping_.start(
+        [playback = playback_](const std::stop_token&) {
+            // One frame is bounded in time by the walk's limits: no stop is needed.
+            FrameStep step;
+            step.frame = playback->next();
+            step.outcome = playback->outcome();
+            return step;
+        },
+        [this](const FrameStep& step) { takeStep(step); });
+}
+
+void PicturePlayer::takeStep(const FrameStep& step) {
+    if (!step.frame) {
+        // Played out: the last frame stays. A GIF that failed half way says why.
+        if (!step.outcome.ok()) {
+            emit failed(damagedNote(step.outcome));
+            noteShown_ = true;
+        }
+        return;
+    }
+    ahead_ = step.frame;
+    showFrameAhead();
+}
+
+void PicturePlayer::showFrameAhead() {
+    if (paused_ || !dueReached_ || !ahead_) {
+        return;
+    }
+    pictureBox_->setPicture(std::move(ahead_->image));
+    due_.start(ahead_->delayMs);
+    ahead_.reset();
+    dueReached_ = false;
+    composeNextFrame();
+    emit frameShown();
+}
+
+}  // namespace moxilo::app

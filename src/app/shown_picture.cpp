@@ -1,0 +1,60 @@
+#include "shown_picture.h"
+
+#include <span>
+#include <utility>
+
+#include "moxilo/animation/gif_summary.h"
+#include "moxilo/catalogue/picture_decode.h"
+
+namespace moxilo::app {
+namespace {
+
+ShownPicture still(QImage picture, QString note = {}) {
+    ShownPicture shown;
+    shown.picture = std::move(picture);
+    shown.note = std::move(note);
+    return shown;
+}
+
+}  // namespace
+
+QString gifReason(const animation::GifOutcome& outcome) {
+    const std::string_view reason = outcome.reason();
+    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+}
+
+QString damagedNote(const animation::GifOutcome& outcome) {
+    return QStringLiteral("动图已损坏：") + gifReason(outcome);
+}
+
+ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
+    const std::span<const char> data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (catalogue::pictureFormatOf(data) != catalogue::PictureFormat::gif) {
+        return still(std::move(picture));
+    }
+    const animation::GifSummary summary = animation::inspectGif(data);
+    // A screen past the limit stops the look before any frame is counted, so
+    // a GIF past a limit is told as one whether or not it would move.
+    const bool maybeMoving = summary.animated() || summary.outcome.overLimit();
+    if (!maybeMoving) {
+        return still(std::move(picture));
+    }
+    if (summary.outcome.overLimit()) {
+        return still(std::move(picture), QStringLiteral("动图太大：") + gifReason(summary.outcome));
+    }
+    if (!summary.outcome.ok()) {
+        return still(std::move(picture), damagedNote(summary.outcome));
+    }
+    auto playback = std::make_shared<FramePlayback>(bytes, boxSize);
+    std::optional<PlayedFrame> first = playback->next();
+    if (!first) {
+        return still(std::move(picture), damagedNote(playback->outcome()));
+    }
+    ShownPicture moving;
+    moving.picture = std::move(first->image);
+    moving.playback = std::move(playback);
+    moving.delayMs = first->delayMs;
+    return moving;
+}
+
+}  // namespace moxilo::app

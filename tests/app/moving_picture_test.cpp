@@ -1,0 +1,476 @@
+// Pictures that move: GIFs of more than one frame play in the picture box with
+// their own delays and loop count, can be paused, and fall back to a still with
+// the reason on the progress bar when they pass a limit or are damaged.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "edit_history.h"
+#include "frame_playback.h"
+#include "frame_psnr.h"
+#include "gif_bytes.h"
+#include "main_window.h"
+#include "moxilo/animation/gif_frame_walk.h"
+#include "moxilo/animation/gif_limits.h"
+#include "moxilo/app/background_tasks.h"
+#include "moxilo/gui_test/wait.h"
+#include "moxilo/test_pictures/encoded_picture.h"
+#include "picture_intake.h"
+#include "picture_output.h"
+#include "picture_player.h"
+#include "program_wiring.h"
+#include "shown_picture.h"
+#include "widgets/picture_box.h"
+#include "widgets/progress_meter.h"
+
+namespace moxilo::app {
+namespace {
+
+using animation::testing::GifBytes;
+using animation::testing::RawImage;
+
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+const std::vector<QRgb> kColours = {kRed, kGreen, kBlue, 0xFFFFFFFF};
+
+RawImage filledImage(int width, int height, std::uint8_t index) {
+    return {0,
+            0,
+            width,
+            height,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, index),
+            false,
+            {}};
+}
+
+// A GIF of 4 x 4 whose frames are red, green, blue ... one per delay given.
+QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops) {
+    GifBytes gif;
+    gif.screen(4, 4, kColours);
+    if (loops) {
+        gif.loop(*loops);
+    }
+    for (std::size_t i = 0; i < delaysHundredths.size(); ++i) {
+        gif.control(1, delaysHundredths[i])
+            .image(filledImage(4, 4, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
+QImage decodedStill(const QByteArray& bytes) {
+    return QImage::fromData(bytes);
+}
+
+struct PlaybackCase {
+    const char* name;
+    std::vector<int> delaysHundredths;
+    std::optional<int> loops;
+    std::vector<int> expectedDelaysMs;  // every frame played, in order
+};
+
+class FramePlaybackTest : public ::testing::TestWithParam<PlaybackCase> {};
+
+TEST_P(FramePlaybackTest, PlaysEachFrameForItsDelayAsOftenAsTheLoopCountSays) {
+    const PlaybackCase& played = GetParam();
+    const QSize box(6, 3);
+    FramePlayback playback(movingGif(played.delaysHundredths, played.loops), box);
+    std::vector<int> delays;
+    const std::size_t bound = played.expectedDelaysMs.size() + 5;
+    for (std::size_t i = 0; i < bound; ++i) {
+        const std::optional<PlayedFrame> frame = playback.next();
+        if (!frame) {
+            break;
+        }
+        ASSERT_EQ(frame->image.size(), box) << "stretched over the box";
+        const QRgb expected = kColours[i % played.delaysHundredths.size() % 3];
+        EXPECT_EQ(frame->image.pixel(5, 2), expected) << "frame " << i;
+        delays.push_back(frame->delayMs);
+    }
+    EXPECT_EQ(delays, played.expectedDelaysMs);
+    EXPECT_TRUE(playback.outcome().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramePlaybackTest,
+    ::testing::Values(
+        PlaybackCase{"NoLoopCountPlaysOnce", {5, 30, 1}, std::nullopt, {50, 300, 100}},
+        PlaybackCase{"LoopCountOneRepeatsOnce", {5, 30}, 1, {50, 300, 50, 300}},
+        PlaybackCase{"ZeroDelaysPlayAtATenthOfASecond", {0, 0, 1}, std::nullopt, {100, 100, 100}}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(FramePlaybackTest, LoopCountZeroGoesRoundWithoutEnd) {
+    FramePlayback playback(movingGif({4, 6}, 0), QSize(4, 4));
+    for (int i = 0; i < 41; ++i) {
+        const std::optional<PlayedFrame> frame = playback.next();
+        ASSERT_TRUE(frame.has_value()) << "ended at frame " << i;
+        EXPECT_EQ(frame->delayMs, i % 2 == 0 ? 40 : 60);
+    }
+}
+
+// A GIF of `frames` frames of 1 x 1.
+QByteArray tinyFrames(int frames) {
+    GifBytes gif;
+    gif.screen(1, 1, kColours);
+    for (int i = 0; i < frames; ++i) {
+        gif.control(0, 5).image(filledImage(1, 1, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
+struct ShowCase {
+    const char* name;
+    QByteArray bytes;
+    bool moves;
+    const char* notePrefix;  // empty: no note
+};
+
+class ShownPictureTest : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
+    const ShowCase& shown = GetParam();
+    const QImage still = decodedStill(shown.bytes);
+    const ShownPicture picture = showPicture(still, shown.bytes, QSize(8, 8));
+    EXPECT_EQ(picture.playback != nullptr, shown.moves);
+    const QString notePrefix = QString::fromUtf8(shown.notePrefix);
+    EXPECT_EQ(picture.note.isEmpty(), notePrefix.isEmpty()) << picture.note.toStdString();
+    EXPECT_TRUE(notePrefix.isEmpty() || picture.note.startsWith(notePrefix));
+    if (shown.moves) {
+        EXPECT_EQ(picture.picture.size(), QSize(8, 8));
+        EXPECT_EQ(picture.picture.pixel(0, 0), kRed) << "the first frame";
+        EXPECT_EQ(picture.delayMs, 70);
+    } else {
+        EXPECT_EQ(picture.picture, still) << "the still decoder's picture, as before";
+    }
+}
+
+QByteArray cutShort(QByteArray bytes) {
+    bytes.chop(6);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownPictureTest,
+    ::testing::Values(
+        ShowCase{"MovingGif", movingGif({7, 7, 7}, 0), true, ""},
+        ShowCase{"OneFrameGif", movingGif({7}, 0), false, ""},
+        ShowCase{"Png", test_pictures::encodedPicture(QImage(3, 3, QImage::Format_RGB32), "PNG"),
+                 false, ""},
+        ShowCase{"OverAThousandFrames", tinyFrames(animation::kMaxFrames + 1), false, "动图太大："},
+        ShowCase{"ScreenPastTheLimit",
+                 GifBytes()
+                     .screen(animation::kMaxScreenSide + 1, 4, kColours)
+                     .image(filledImage(1, 1, 0))
+                     .image(filledImage(1, 1, 1))
+                     .trailer()
+                     .bytes(),
+                 false, "动图太大："},
+        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, "动图已损坏："}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// The program's window with a moving GIF opened from a file.
+class PlayingInTheWindowTest : public ::testing::Test {
+protected:
+    PlayingInTheWindowTest() {
+        wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    [[nodiscard]] PictureBox* box() const { return window.controls().pictureBox; }
+    [[nodiscard]] PicturePlayer& player() const { return *window.findChild<PicturePlayer*>(); }
+    [[nodiscard]] QAction* pauseAction() const {
+        for (QAction* action : window.findChildren<QAction*>()) {
+            if (action->text() == QStringLiteral("暂停播放") ||
+                action->text() == QStringLiteral("继续播放")) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] QRgb shownColour() const {
+        return box()->picture().isNull() ? 0 : box()->picture().pixel(0, 0);
+    }
+
+    void open(const QByteArray& bytes, const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        window.findChild<PictureIntake*>()->openFile(path);
+    }
+
+    BackgroundTasks tasks;
+    MainWindow window;
+    QTemporaryDir folder;
+};
+
+TEST_F(PlayingInTheWindowTest, FramesTakeTurnsInTheBoxUntilPaused) {
+    ASSERT_NE(pauseAction(), nullptr);
+    EXPECT_FALSE(pauseAction()->isEnabled()) << "nothing moves yet";
+    open(movingGif({2, 2, 2}, 0), QStringLiteral("moving.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+    EXPECT_EQ(box()->picture().size(), box()->size());
+    EXPECT_TRUE(pauseAction()->isEnabled());
+
+    QSignalSpy frames(&player(), &PicturePlayer::frameShown);
+    std::vector<QRgb> colours{shownColour()};
+    QObject::connect(&player(), &PicturePlayer::frameShown,
+                     [&] { colours.push_back(shownColour()); });
+    ASSERT_TRUE(gui_test::waitUntil([&] { return frames.size() >= 4; }));
+    for (std::size_t i = 0; i + 1 < colours.size(); ++i) {
+        const auto at = std::ranges::find(kColours, colours[i]) - kColours.begin();
+        EXPECT_EQ(colours[i + 1], kColours[(at + 1) % 3]) << "frames play in order, looping";
+    }
+
+    pauseAction()->trigger();
+    EXPECT_EQ(pauseAction()->text(), QStringLiteral("继续播放"));
+    const QRgb pausedOn = shownColour();
+    const qsizetype shownBefore = frames.size();
+    QTest::qWait(200);  // ten frames' time
+    EXPECT_EQ(frames.size(), shownBefore);
+    EXPECT_EQ(shownColour(), pausedOn);
+
+    pauseAction()->trigger();
+    EXPECT_EQ(pauseAction()->text(), QStringLiteral("暂停播放"));
+    EXPECT_TRUE(gui_test::waitUntil([&] { return frames.size() > shownBefore; }));
+}
+
+TEST_F(PlayingInTheWindowTest, AStillAfterAMovingPictureStopsIt) {
+    open(movingGif({2, 2}, 0), QStringLiteral("moving.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    open(test_pictures::encodedPicture(blue, "PNG"), QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }));
+    EXPECT_FALSE(pauseAction()->isEnabled());
+    QSignalSpy frames(&player(), &PicturePlayer::frameShown);
+    QTest::qWait(100);
+    EXPECT_EQ(frames.size(), 0);
+    EXPECT_EQ(shownColour(), kBlue);
+}
+
+TEST_F(PlayingInTheWindowTest, TakingBackAMovingPictureStopsItAndShowsThePictureBefore) {
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    open(test_pictures::encodedPicture(blue, "PNG"), QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return shownColour() == kBlue; }));
+    open(movingGif({2, 2}, 0), QStringLiteral("moving.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+
+    window.findChild<EditHistory*>()->stack().undo();
+    EXPECT_FALSE(player().moving()) << "the GIF would draw its next frame over the picture";
+    QSignalSpy frames(&player(), &PicturePlayer::frameShown);
+    QTest::qWait(100);  // five frames' time
+    EXPECT_EQ(frames.size(), 0);
+    EXPECT_EQ(shownColour(), kBlue);
+}
+
+TEST_F(PlayingInTheWindowTest, AGifPastALimitShowsItsFirstFrameStillAndSaysWhy) {
+    open(tinyFrames(animation::kMaxFrames + 1), QStringLiteral("many.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
+    const auto* bar = window.controls().progressBar;
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_TRUE(bar->format().startsWith(QStringLiteral("动图太大：")))
+        << bar->format().toStdString();
+    EXPECT_FALSE(player().moving());
+    EXPECT_EQ(shownColour(), kRed);
+}
+
+// Every frame of `gif`, as composed.
+std::vector<QImage> framesOf(const QByteArray& gif, std::vector<int>* delaysMs = nullptr) {
+    animation::GifFrameWalk walk(gif);
+    std::vector<QImage> frames;
+    while (walk.next() && frames.size() < 20) {
+        frames.push_back(walk.frame().convertToFormat(QImage::Format_RGB32));
+        if (delaysMs != nullptr) {
+            delaysMs->push_back(walk.delayMs());
+        }
+    }
+    return frames;
+}
+
+class MovingOutputTest : public PlayingInTheWindowTest {
+protected:
+    MovingOutputTest() {
+        open(source, QStringLiteral("moving.gif"));
+        EXPECT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+        window.controls().caption2TextBox->setText(QStringLiteral("字幕"));
+    }
+
+    [[nodiscard]] PictureOutput& output() const { return *window.findChild<PictureOutput*>(); }
+
+    // The still copy of each of the source's frames, as the box would show it.
+    [[nodiscard]] std::vector<QImage> stillCopies() const {
+        std::vector<QImage> copies;
+        for (const QImage& frame : framesOf(source)) {
+            copies.push_back(output().finishedPictureOf(boxFrame(frame, box()->size())));
+        }
+        return copies;
+    }
+
+    // Each exported frame is the still copy of its source frame, up to colour reduction,
+    // and carries the caption: it is further from the bare frame than from the copy.
+    void expectCaptionedFrames(const QByteArray& exported) const {
+        std::vector<int> delays;
+        const std::vector<QImage> frames = framesOf(exported, &delays);
+        EXPECT_EQ(delays, (std::vector<int>{70, 200, 350}));
+        const std::vector<QImage> copies = stillCopies();
+        ASSERT_EQ(frames.size(), copies.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i].size(), QSize(280, 220));
+            const double toCopy = animation::psnrDb(copies[i], frames[i]);
+            EXPECT_GT(toCopy, 30) << "frame " << i;
+            const QImage bare =
+                boxFrame(framesOf(source)[i], box()->size()).convertToFormat(QImage::Format_RGB32);
+            EXPECT_LT(animation::psnrDb(bare, frames[i]), toCopy - 5)
+                << "no caption in frame " << i;
+        }
+        EXPECT_EQ(animation::GifFrameWalk(exported).loopCount(), std::nullopt)
+            << "read before any frame";
+        animation::GifFrameWalk walk(exported);
+        walk.next();
+        EXPECT_EQ(walk.loopCount(), 2);
+    }
+
+    const QByteArray source = movingGif({7, 20, 35}, 2);
+};
+
+TEST_F(MovingOutputTest, SavedGifHoldsEveryFrameCaptionedWithTheSourcesDelaysAndLoops) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    QSignalSpy progress(&output(), &PictureOutput::progressed);
+    const QString path = folder.filePath(QStringLiteral("out.gif"));
+    output().saveGifTo(path);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    EXPECT_EQ(progress.size(), 3);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    expectCaptionedFrames(saved.readAll());
+}
+
+TEST_F(MovingOutputTest, CopyOffersTheAnimationItsFileAndTheFrameOnScreen) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    player().setPaused(true);  // the frame on screen stays the one copied
+    output().copy();
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull()) << "the still at once";
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    const QMimeData* offer = QApplication::clipboard()->mimeData();
+    ASSERT_NE(offer, nullptr);
+    // PNG is among the picture's formats, which the platform lists on X11.
+    for (const char* type : {"image/gif", "text/uri-list", "image/bmp"}) {
+        EXPECT_TRUE(offer->hasFormat(QString::fromLatin1(type))) << type;
+    }
+    EXPECT_TRUE(offer->hasImage());
+    const QByteArray gif = offer->data(QStringLiteral("image/gif"));
+    expectCaptionedFrames(gif);
+    ASSERT_EQ(offer->urls().size(), 1);
+    EXPECT_TRUE(offer->urls().front().toLocalFile().endsWith(QStringLiteral(".gif")));
+    QFile file(offer->urls().front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), gif);
+    const QImage onScreen = QImage::fromData(offer->data(QStringLiteral("image/png")));
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32),
+              output().finishedPicture().convertToFormat(QImage::Format_RGB32))
+        << "the frame on screen";
+}
+
+TEST_F(MovingOutputTest, ANewerExportOrPictureStopsTheExportOnItsWay) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    const QString overtaken = folder.filePath(QStringLiteral("overtaken.gif"));
+    const QString latest = folder.filePath(QStringLiteral("latest.gif"));
+    output().saveGifTo(overtaken);
+    output().saveGifTo(latest);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(QFile::exists(latest));
+    EXPECT_FALSE(QFile::exists(overtaken));
+
+    const QString beforeAStill = folder.filePath(QStringLiteral("before-a-still.gif"));
+    output().saveGifTo(beforeAStill);
+    open(test_pictures::encodedPicture(QImage(4, 4, QImage::Format_RGB32), "PNG"),
+         QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(QFile::exists(beforeAStill));
+    EXPECT_EQ(written.size(), 1);
+}
+
+// The save dialog as the user meets it: its filters and the one chosen, then
+// the name typed and accepted in the test's folder.
+struct SaveDialogSeen {
+    QStringList filters;
+    QString chosen;
+};
+
+SaveDialogSeen saveThroughTheDialog(PictureOutput& output, const QString& folder,
+                                    const QString& typed) {
+    SaveDialogSeen seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            poll.stop();
+            seen = {dialog->nameFilters(), dialog->selectedNameFilter()};
+            dialog->setDirectory(folder);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
+    });
+    poll.start();
+    output.saveWithDialog();
+    return seen;
+}
+
+TEST_F(MovingOutputTest, TheSaveDialogOffersGifChosenAndWritesIt) {
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    const SaveDialogSeen seen =
+        saveThroughTheDialog(output(), folder.path(), QStringLiteral("saved"));
+    EXPECT_EQ(seen.filters.size(), 4);
+    EXPECT_TRUE(seen.filters.contains(QStringLiteral("GIF 动图 (*.gif)")));
+    EXPECT_EQ(seen.chosen, QStringLiteral("GIF 动图 (*.gif)"));
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    QFile saved(folder.filePath(QStringLiteral("saved.gif")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(framesOf(saved.readAll()).size(), 3U);
+}
+
+TEST_F(PlayingInTheWindowTest, TheSaveDialogOfAStillOffersNoGif) {
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    open(test_pictures::encodedPicture(blue, "PNG"), QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return shownColour() == kBlue; }));
+    const SaveDialogSeen seen = saveThroughTheDialog(*window.findChild<PictureOutput*>(),
+                                                     folder.path(), QStringLiteral("still-out"));
+    EXPECT_EQ(seen.filters.size(), 3);
+    EXPECT_EQ(seen.chosen, QStringLiteral("PNG 图片 (*.png)"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("still-out.png"))));
+}
+
+}  // namespace
+}  // namespace moxilo::app
