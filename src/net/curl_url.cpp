@@ -19,7 +19,8 @@ std::string percentEscapeUnsafe(std::string_view bytes) {
     escaped.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || byte == ' ') {
+        // libcurl decodes a percent-escaped host, so a control byte can come back raw.
+        if (byte >= 0x80 || byte <= ' ' || byte == 0x7F) {
             escaped.append({'%', kDigits[byte >> 4], kDigits[byte & 0x0F]});
         } else {
             escaped.push_back(c);
