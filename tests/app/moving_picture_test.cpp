@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "edit_history.h"
@@ -349,8 +350,54 @@ protected:
         EXPECT_EQ(walk.loopCount(), 2);
     }
 
+    // The still copy that copying gives while the frame of `colour` is on screen: playback
+    // pauses on it. Null when that frame did not come round.
+    [[nodiscard]] QImage stillCopyWhileShowing(QRgb colour) {
+        player().setPaused(false);
+        const bool shown = gui_test::waitUntil([&] {
+            if (shownColour() != colour) {
+                return false;
+            }
+            player().setPaused(true);
+            return true;
+        });
+        return shown ? output().finishedPicture() : QImage();
+    }
+
     const QByteArray source = movingGif({7, 20, 35}, 2);
 };
+
+std::size_t distinctColours(const QImage& image) {
+    std::unordered_set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return colours.size();
+}
+
+// Flat frames under a caption need no colour reduction, so the GIF gives back exactly
+// what was composed: each frame must be the still copy of that frame, pixel for pixel.
+TEST_F(MovingOutputTest, EachExportedFrameIsTheStillCopyOfItsFramePixelForPixel) {
+    std::vector<QImage> copies;
+    for (std::size_t i = 0; i < 3; ++i) {
+        copies.push_back(stillCopyWhileShowing(kColours[i]));
+        ASSERT_FALSE(copies.back().isNull()) << "frame " << i << " never came round";
+        ASSERT_LE(distinctColours(copies.back()), 256U) << "frame " << i << " needs reduction";
+    }
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    const QString path = folder.filePath(QStringLiteral("exact.gif"));
+    output().saveGifTo(path);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::vector<QImage> frames = framesOf(saved.readAll());
+    ASSERT_EQ(frames.size(), copies.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i], copies[i].convertToFormat(QImage::Format_RGB32)) << "frame " << i;
+    }
+}
 
 TEST_F(MovingOutputTest, SavedGifHoldsEveryFrameCaptionedWithTheSourcesDelaysAndLoops) {
     QSignalSpy written(&output(), &PictureOutput::gifWritten);
