@@ -131,11 +131,16 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
     output->exportAnimationsOf(*player, tasks);
-    QObject::connect(
-        output, &PictureOutput::progressed, controls.progressBar,
-        [bar = controls.progressBar](int framesDone, int frameTotal) {
-            bar->setPosition(ProgressMeter::kFullPosition * framesDone / std::max(frameTotal, 1));
-        });
+    // A page load on its way owns the bar while its timer ticks; a GIF being written
+    // shows its progress there otherwise.
+    QObject::connect(output, &PictureOutput::progressed, controls.progressBar,
+                     [bar = controls.progressBar, ticks = controls.progressTimer](int framesDone,
+                                                                                  int frameTotal) {
+                         if (ticks->period() == 0) {
+                             bar->setPosition(ProgressMeter::kFullPosition * framesDone /
+                                              std::max(frameTotal, 1));
+                         }
+                     });
     showPlaybackState((*actions)[WindowAction::PausePlayback], *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);

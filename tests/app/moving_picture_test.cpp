@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -30,12 +31,14 @@
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
+#include "moxilo/loopback/socket.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
+#include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 
@@ -187,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The program's window with a moving GIF opened from a file.
 class PlayingInTheWindowTest : public ::testing::Test {
 protected:
-    PlayingInTheWindowTest() {
-        wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks);
+    explicit PlayingInTheWindowTest(
+        const catalogue::Site& site = catalogue::Site("http://127.0.0.1:1")) {
+        wireProgram(window, site, tasks);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -458,6 +462,38 @@ TEST_F(MovingOutputTest, ANewerExportOrPictureStopsTheExportOnItsWay) {
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(QFile::exists(beforeAStill));
     EXPECT_EQ(written.size(), 1);
+}
+
+// A site that takes the connection and never answers: a page load stays on its way.
+class SilentSite {
+protected:
+    const loopback::Socket listener = loopback::listenOnLoopback();
+};
+
+class ExportBesideALoadTest : protected SilentSite, public PlayingInTheWindowTest {
+protected:
+    ExportBesideALoadTest()
+        : PlayingInTheWindowTest(catalogue::Site("http://127.0.0.1:" +
+                                                 std::to_string(loopback::localPort(listener)))) {}
+
+    // The bar's position once a GIF of the picture is written.
+    int barAfterExport() {
+        auto& output = *window.findChild<PictureOutput*>();
+        QSignalSpy written(&output, &PictureOutput::gifWritten);
+        output.saveGifTo(folder.filePath(QStringLiteral("out.gif")));
+        EXPECT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+        return window.controls().progressBar->position();
+    }
+};
+
+TEST_F(ExportBesideALoadTest, APageLoadOnItsWayKeepsTheBarFromTheExport) {
+    open(movingGif({7, 20, 35}, 2), QStringLiteral("moving.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+    EXPECT_EQ(barAfterExport(), ProgressMeter::kFullPosition) << "no load: the export's bar";
+
+    QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
+    ASSERT_NE(window.controls().progressTimer->period(), 0) << "the load is on its way";
+    EXPECT_LT(barAfterExport(), ProgressMeter::kFullPosition) << "the load's ticks only";
 }
 
 // The save dialog as the user meets it: its filters and the one chosen, then
