@@ -85,7 +85,7 @@ EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& s
     : QObject(parent),
       controls_(controls),
       stack_(new QUndoStack(this)),
-      picture_(controls.pictureBox->picture()) {
+      picture_{nullptr, controls.pictureBox->picture(), {}} {
     stack_->setUndoLimit(kStepLimit);
     watchCaption(controls.caption1, controls.caption1TextBox, controls.caption1ColourPicker,
                  controls.caption1SizeSpinner);
@@ -153,9 +153,9 @@ void EditHistory::recordLook(TransparentLabel* caption, const captions::CaptionL
         [caption, after] { caption->setLook(after); });
 }
 
-void EditHistory::recordPicture() {
-    const QImage before = picture_;
-    picture_ = controls_.pictureBox->picture();
+void EditHistory::recordPicture(const ShownPicture& shown, const QString& name) {
+    const KeptPicture before = picture_;
+    picture_ = pictureBudget_.keep(shown, name);
     record(
         QStringLiteral("更换图片"),
         [this, before] {

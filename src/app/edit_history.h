@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "kept_picture.h"
 #include "moxilo/captions/caption_look.h"
 
 class QLineEdit;
@@ -29,6 +30,9 @@ class EditHistory : public QObject {
     Q_OBJECT
 public:
     static constexpr int kStepLimit = 100;
+    // The most bytes of pictures the steps keep (as much as one GIF may be); a
+    // picture past what is left is kept decoded.
+    static constexpr qint64 kPictureBytesLimit = qint64{64} << 20;
 
     // Watches the styling controls and the selection; both outlive it.
     EditHistory(const MainWindowControls& controls, CaptionSelection& selection, QObject* parent);
@@ -38,17 +42,20 @@ public:
     // The look of `caption` changed from `before` to what it is now.
     void recordLook(TransparentLabel* caption, const captions::CaptionLook& before,
                     const QString& name);
-    // The picture box shows a new picture: the picture before it comes back on undo.
-    void recordPicture();
+    // The picture box shows a new picture, `shown`, named `name` (empty: no
+    // name of its own): the picture before it comes back on undo.
+    void recordPicture(const ShownPicture& shown, const QString& name);
+    [[nodiscard]] qint64 pictureBytesKept() const { return pictureBudget_.bytesInUse(); }
     // Every change `changes` makes is one step named `name`.
     void group(const QString& name, const std::function<void()>& changes);
     // Typing and arrow presses after this make a step of their own.
     void endRun() { ++run_; }
 
 signals:
-    // A picture step was taken back or repeated: the box is to show `picture` again,
-    // as a still, through whatever plays pictures there.
-    void pictureTakenBack(const QImage& picture);
+    // A picture step was taken back or repeated: the box is to show `picture`
+    // again, read again from its bytes when it has them, through whatever plays
+    // pictures there.
+    void pictureTakenBack(const KeptPicture& picture);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,7 +69,8 @@ private:
 
     const MainWindowControls& controls_;
     QUndoStack* stack_;
-    QImage picture_;  // the picture as of the latest picture step
+    KeptPictureBudget pictureBudget_{kPictureBytesLimit};
+    KeptPicture picture_;  // the picture as of the latest picture step
     // Steps of one kind on one control merge while their run lasts.
     int run_ = 0;
     bool replaying_ = false;

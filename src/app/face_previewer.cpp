@@ -48,7 +48,7 @@ void FacePreviewer::stop() {
 void FacePreviewer::show(const ShownPicture& picture) {
     player_->show(picture);
     pictureBox_->lower();
-    emit faceShown();
+    emit faceShown(picture);
 }
 
 }  // namespace moxilo::app

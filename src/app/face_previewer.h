@@ -38,8 +38,8 @@ public:
 signals:
     // A click started a preview: the picture box is the face's from now on.
     void previewStarted();
-    // The clicked face is in the picture box.
-    void faceShown();
+    // The clicked face, `shown`, is in the picture box.
+    void faceShown(const ShownPicture& shown);
 
 private:
     void preview();

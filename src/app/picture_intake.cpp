@@ -37,7 +37,7 @@ PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox*
 }
 
 void PictureIntake::startReading(const catalogue::PictureSource& source, QString failurePrefix,
-                                 QString name) {
+                                 QString name, Arrival arrival) {
     reading_.start(
         [source, boxSize = pictureBox_->size()](const std::stop_token&) {
             catalogue::UserPicture picture = catalogue::readPicture(source);
@@ -46,12 +46,12 @@ void PictureIntake::startReading(const catalogue::PictureSource& source, QString
             read.shown = showPicture(std::move(picture.picture), picture.bytes, boxSize);
             return read;
         },
-        [this, failurePrefix = std::move(failurePrefix),
-         name = std::move(name)](const PictureRead& read) { show(read, failurePrefix, name); });
+        [this, failurePrefix = std::move(failurePrefix), name = std::move(name),
+         arrival](const PictureRead& read) { show(read, failurePrefix, name, arrival); });
 }
 
-void PictureIntake::show(const PictureRead& read, const QString& failurePrefix,
-                         const QString& name) {
+void PictureIntake::show(const PictureRead& read, const QString& failurePrefix, const QString& name,
+                         Arrival arrival) {
     if (read.shown.picture.isNull()) {
         emit failed(failurePrefix + read.failure);
         return;
@@ -59,7 +59,15 @@ void PictureIntake::show(const PictureRead& read, const QString& failurePrefix,
     emit failureCleared();  // the failure shown was that of an earlier load
     player_->show(read.shown);
     pictureBox_->lower();
-    emit pictureShown(name);
+    if (arrival == Arrival::fresh) {
+        emit pictureShown(read.shown, name);
+    } else {
+        emit pictureBroughtBack(name);
+    }
+}
+
+void PictureIntake::bringBack(const QByteArray& bytes, const QString& name) {
+    startReading(bytes, QStringLiteral("撤销失败："), name, Arrival::broughtBack);
 }
 
 void PictureIntake::stopReading() {

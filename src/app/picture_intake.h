@@ -36,14 +36,20 @@ public:
     void paste();
     void drop(const QMimeData& offer);
 
+    // A picture taken back or repeated, read again from `bytes`: it shows as
+    // it showed before (moving, when it moved) and is no new picture.
+    void bringBack(const QByteArray& bytes, const QString& name);
+
     // Something else now owns the picture box (a face click): a picture still
     // being read is neither shown nor reported.
     void stopReading();
 
 signals:
-    // The box shows a picture of the user's, named `name` (empty: no name of
-    // its own); a face still on its way must not replace it.
-    void pictureShown(const QString& name);
+    // The box shows a new picture of the user's, `shown`, named `name` (empty:
+    // no name of its own); a face still on its way must not replace it.
+    void pictureShown(const ShownPicture& shown, const QString& name);
+    // The box shows again a picture taken back or repeated, named `name`.
+    void pictureBroughtBack(const QString& name);
     void failed(const QString& reason);
     void failureCleared();
 
@@ -56,8 +62,13 @@ private:
         ShownPicture shown;
     };
 
-    void startReading(const catalogue::PictureSource& source, QString failurePrefix, QString name);
-    void show(const PictureRead& read, const QString& failurePrefix, const QString& name);
+    // Whether a picture read is a new one or one brought back.
+    enum class Arrival { fresh, broughtBack };
+
+    void startReading(const catalogue::PictureSource& source, QString failurePrefix, QString name,
+                      Arrival arrival = Arrival::fresh);
+    void show(const PictureRead& read, const QString& failurePrefix, const QString& name,
+              Arrival arrival);
 
     QWidget& window_;
     QWidget* pictureFrame_;

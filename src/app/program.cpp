@@ -119,7 +119,15 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     QObject::connect(previewer, &FacePreviewer::previewStarted, intake,
                      &PictureIntake::stopReading);
     QObject::connect(intake, &PictureIntake::pictureShown, output,
-                     &PictureOutput::namePictureShown);
+                     [output](const ShownPicture& /*shown*/, const QString& name) {
+                         output->namePictureShown(name);
+                     });
+    QObject::connect(intake, &PictureIntake::pictureBroughtBack, output,
+                     [output](const QString& name) {
+                         if (!name.isEmpty()) {
+                             output->namePictureShown(name);
+                         }
+                     });
 
     auto* actions = new WindowActions(window, {controls.pictureFrame, controls.pictureBox});
     const auto on = [actions](WindowAction action, auto* receiver, auto handler) {
@@ -148,13 +156,21 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
 
     auto* history = new EditHistory(controls, *parts.selection, &window);
     wireHistory(window, *history, *actions);
-    QObject::connect(previewer, &FacePreviewer::faceShown, history, &EditHistory::recordPicture);
+    QObject::connect(previewer, &FacePreviewer::faceShown, history,
+                     [history](const ShownPicture& shown) { history->recordPicture(shown, {}); });
     QObject::connect(intake, &PictureIntake::pictureShown, history, &EditHistory::recordPicture);
-    // The player shows a picture taken back, so a GIF playing stops instead of drawing over it.
+    // A picture taken back owns the box from now on, like a face clicked; kept
+    // bytes are read again on a worker, so a GIF comes back moving.
     QObject::connect(history, &EditHistory::pictureTakenBack, player,
-                     [player](const QImage& picture) {
+                     [player, intake, previewer](const KeptPicture& picture) {
+                         previewer->stop();
+                         if (picture.bytes) {
+                             intake->bringBack(*picture.bytes, picture.name);
+                             return;
+                         }
+                         intake->stopReading();
                          ShownPicture still;
-                         still.picture = picture;
+                         still.picture = picture.still;
                          player->show(still);
                      });
 

@@ -16,18 +16,8 @@ ShownPicture still(QImage picture, QString note = {}) {
     return shown;
 }
 
-}  // namespace
-
-QString gifReason(const animation::GifOutcome& outcome) {
-    const std::string_view reason = outcome.reason();
-    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
-}
-
-QString damagedNote(const animation::GifOutcome& outcome) {
-    return QStringLiteral("动图已损坏：") + gifReason(outcome);
-}
-
-ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
+// Still or moving, with the reason a GIF that would move shows still.
+ShownPicture decidedPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
     const std::span<const char> data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (catalogue::pictureFormatOf(data) != catalogue::PictureFormat::gif) {
         return still(std::move(picture));
@@ -55,6 +45,25 @@ ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize)
     moving.playback = std::move(playback);
     moving.delayMs = first->delayMs;
     return moving;
+}
+
+}  // namespace
+
+QString gifReason(const animation::GifOutcome& outcome) {
+    const std::string_view reason = outcome.reason();
+    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+}
+
+QString damagedNote(const animation::GifOutcome& outcome) {
+    return QStringLiteral("动图已损坏：") + gifReason(outcome);
+}
+
+ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
+    ShownPicture shown = decidedPicture(std::move(picture), bytes, boxSize);
+    if (!shown.picture.isNull()) {
+        shown.bytes = bytes;
+    }
+    return shown;
 }
 
 }  // namespace moxilo::app

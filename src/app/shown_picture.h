@@ -22,6 +22,8 @@ struct ShownPicture {
     int delayMs = 0;
     // Why a GIF that would move shows still, for the progress bar; empty otherwise.
     QString note;
+    // What it was read from; empty for a picture that was never bytes.
+    QByteArray bytes;
 };
 
 // Why a GIF walk or write went wrong, in words for the user.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -66,8 +67,10 @@ public:
                                << look.outlineColour << look.outlineWidth << look.shadow
                                << look.fontFamily;
         }
-        QDebug(&described) << controls().boldCheckBox->isChecked()
-                           << controls().pictureBox->picture().cacheKey();
+        // A picture taken back is read again: its pixels tell it, not its buffer.
+        const QImage& picture = controls().pictureBox->picture();
+        QDebug(&described) << controls().boldCheckBox->isChecked() << picture.size()
+                           << (picture.isNull() ? 0 : picture.pixel(0, 0));
         return described;
     }
 
@@ -163,10 +166,11 @@ TEST_P(EveryStepTest, UndoBringsBackTheStateBeforeAndRedoTheStateAfter) {
     EXPECT_EQ(entry("撤销").text(), QStringLiteral("撤销") + QString::fromUtf8(GetParam().name));
 
     entry("撤销").trigger();
-    EXPECT_EQ(state(), before);
+    // A picture comes back read again on a worker.
+    EXPECT_TRUE(gui_test::waitUntil([&] { return state() == before; })) << state().toStdString();
     EXPECT_EQ(entry("重做").text(), QStringLiteral("重做") + QString::fromUtf8(GetParam().name));
     entry("重做").trigger();
-    EXPECT_EQ(state(), after);
+    EXPECT_TRUE(gui_test::waitUntil([&] { return state() == after; })) << state().toStdString();
     EXPECT_EQ(stack().count(), steps + 1) << "taking back and repeating records nothing";
 }
 
@@ -298,7 +302,9 @@ TEST_F(EditHistoryTest, MenuEntriesAreDisabledWithNothingToTakeBackAndNameTheSte
     EXPECT_EQ(entry("重做").text(), QStringLiteral("重做加粗"));
 }
 
-TEST_F(EditHistoryTest, HistoryKeepsTheLatestHundredStepsAndPicturesShareTheirPixels) {
+// Pictures are kept as the bytes they were read from, not as their pixels, and come
+// back from them.
+TEST_F(EditHistoryTest, HistoryKeepsTheLatestHundredStepsAndPicturesAsTheirBytes) {
     showPicture(qRgb(1, 1, 1));
     const QImage first = controls().pictureBox->picture();
     for (int step = 0; step < EditHistory::kStepLimit + 5; ++step) {
@@ -306,9 +312,14 @@ TEST_F(EditHistoryTest, HistoryKeepsTheLatestHundredStepsAndPicturesShareTheirPi
     }
     EXPECT_EQ(stack().count(), EditHistory::kStepLimit);
     showPicture(qRgb(2, 2, 2));
+    const auto fileSize = [this](QRgb colour) {
+        return QFileInfo(folder.filePath(QString::number(colour, 16) + QStringLiteral(".png")))
+            .size();
+    };
+    const auto& history = *window.findChild<EditHistory*>();
+    EXPECT_EQ(history.pictureBytesKept(), fileSize(qRgb(1, 1, 1)) + fileSize(qRgb(2, 2, 2)));
     entry("撤销").trigger();
-    EXPECT_EQ(controls().pictureBox->picture().constBits(), first.constBits())
-        << "the same pixels, no copy";
+    EXPECT_TRUE(gui_test::waitUntil([&] { return controls().pictureBox->picture() == first; }));
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ TEST_F(FacePreviewerTest, UndoBringsBackTheFaceBeforeAndLeavesTheCaptions) {
 
     window.setFocus();
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(shown(), first);
+    EXPECT_TRUE(gui_test::waitUntil([&] { return shown() == first; }));
     EXPECT_EQ(window.controls().caption1->text(), QStringLiteral("你好"));
     QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(shown(), second);
+    EXPECT_TRUE(gui_test::waitUntil([&] { return shown() == second; }));
 }
 
 TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBox) {

@@ -279,12 +279,19 @@ TEST_F(PlayingInTheWindowTest, TakingBackAMovingPictureStopsItAndShowsThePicture
     open(movingGif({2, 2}, 0), QStringLiteral("moving.gif"));
     ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
 
-    window.findChild<EditHistory*>()->stack().undo();
-    EXPECT_FALSE(player().moving()) << "the GIF would draw its next frame over the picture";
+    QUndoStack& history = window.findChild<EditHistory*>()->stack();
+    history.undo();
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }))
+        << "the GIF would draw its next frame over the picture";
     QSignalSpy frames(&player(), &PicturePlayer::frameShown);
     QTest::qWait(100);  // five frames' time
     EXPECT_EQ(frames.size(), 0);
     EXPECT_EQ(shownColour(), kBlue);
+
+    history.redo();
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }))
+        << "the GIF comes back moving";
+    EXPECT_TRUE(gui_test::waitUntil([&] { return frames.size() >= 2; }));
 }
 
 TEST_F(PlayingInTheWindowTest, AGifPastALimitShowsItsFirstFrameStillAndSaysWhy) {

@@ -1,0 +1,41 @@
+#pragma once
+// A picture as the edit history keeps it for taking back. The bytes it was read
+// from are kept while they fit the history's budget: a face's few kilobytes
+// instead of its decoded pixels, and a GIF comes back moving. Past the budget
+// the decoded picture is kept, sharing its pixels with whoever shows it.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace moxilo::app {
+
+struct ShownPicture;
+
+struct KeptPicture {
+    // Read again when the picture comes back; none: `still` comes back as it is.
+    std::shared_ptr<const QByteArray> bytes;
+    QImage still;
+    QString name;  // the user's name for it; empty: none of its own
+};
+
+// Kept bytes count against one limit for as long as anything holds them.
+class KeptPictureBudget {
+public:
+    explicit KeptPictureBudget(qint64 limitBytes)
+        : inUse_(std::make_shared<qint64>(0)), limit_(limitBytes) {}
+
+    // `shown`, named `name`: its bytes when they fit what is left of the limit,
+    // its decoded picture otherwise.
+    [[nodiscard]] KeptPicture keep(const ShownPicture& shown, const QString& name);
+    [[nodiscard]] qint64 bytesInUse() const { return *inUse_; }
+
+private:
+    // Shared with the kept bytes, which may outlive the budget.
+    std::shared_ptr<qint64> inUse_;
+    qint64 limit_;
+};
+
+}  // namespace moxilo::app
