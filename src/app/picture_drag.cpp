@@ -68,7 +68,7 @@ void PictureDrag::startDrag() {
     }
     // The data goes with the drag, which may end before the GIF arrives. The
     // export, like this, is the output's and goes with it.
-    const bool exporting = output_.exportAnimation(
+    const bool animated = output_.exportAnimation(
         [this, taking = QPointer(offered.get()), folder, name](const ExportedGif& exported) {
             if (taking.isNull()) {
                 return;
@@ -80,7 +80,7 @@ void PictureDrag::startDrag() {
             taking->setGif(exported.bytes,
                            exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
         });
-    if (exporting) {
+    if (animated) {
         offered->announceGif();
     }
     emit dragStarted(*offered);
