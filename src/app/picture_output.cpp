@@ -3,23 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QSaveFile>
 
 #include <array>
-#include <memory>
+#include <utility>
 
 #include "animation_export.h"
 #include "moxilo/export/picture_copy.h"
-#include "moxilo/export/picture_drag_data.h"
-#include "moxilo/export/private_folder.h"
 #include "picture_dialogs.h"
 #include "picture_player.h"
 #include "shown_picture.h"
@@ -28,8 +20,6 @@
 
 namespace moxilo::app {
 namespace {
-
-constexpr int kDragPixmapWidth = 140;  // half the picture: the pointer stays in view
 
 // Offered first, and chosen, when the picture moves.
 constexpr auto kGifSaveFilter = "GIF 动图 (*.gif)";
@@ -43,15 +33,6 @@ constexpr std::array kSaveChoices{
     SaveChoice{"JPEG 图片 (*.jpg *.jpeg)", exporting::PictureFileFormat::jpeg},
     SaveChoice{"BMP 图片 (*.bmp)", exporting::PictureFileFormat::bmp},
 };
-
-// Replaces the file only once all of it is written; why not, else empty.
-QString writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return {};
-    }
-    return file.errorString();
-}
 
 exporting::PictureFileFormat formatOf(const QStringList& filters, const QString& filter) {
     const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(filter));
@@ -75,11 +56,6 @@ bool mayWrite(QFileDialog& dialog, const QString& confirmed, const QString& writ
 PictureOutput::PictureOutput(QWidget& window, const Widgets& widgets)
     : QObject(&window), window_(window), widgets_(widgets) {
     connect(widgets_.copyButton, &QAbstractButton::clicked, this, &PictureOutput::copy);
-    widgets_.pictureBox->installEventFilter(this);
-}
-
-PictureOutput::~PictureOutput() {
-    letGoOfAlteredDragFolder();
 }
 
 QImage PictureOutput::finishedPicture() const {
@@ -124,45 +100,47 @@ QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) const {
     return finished;
 }
 
+bool PictureOutput::moving() const {
+    return !movingGif_.isEmpty() && animationExport_ != nullptr;
+}
+
+bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done) {
+    if (!moving()) {
+        return false;
+    }
+    animationExport_->start(movingGif_, widgets_.pictureBox->size(), std::move(done));
+    return true;
+}
+
 void PictureOutput::copy() {
     const QImage still = finishedPicture();
     exporting::copyToClipboard(still, *QGuiApplication::clipboard());
-    if (movingGif_.isEmpty() || animationExport_ == nullptr) {
-        return;
-    }
-    const QString folder = nextDragFolder();
-    const QString file = folder.isEmpty()
-                             ? QString()
-                             : QDir(folder).filePath(QString::fromStdU16String(pictureName()) +
-                                                     QStringLiteral(".gif"));
-    animationExport_->start(
-        movingGif_, widgets_.pictureBox->size(), [this, still, file](const ExportedGif& exported) {
-            if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
-                return;
-            }
-            const bool written = !file.isEmpty() && writeFile(file, exported.bytes).isEmpty();
-            exporting::copyToClipboard(still, exported.bytes, written ? file : QString(),
-                                       *QGuiApplication::clipboard());
-            emit gifWritten();
-        });
+    exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
+        if (exported.bytes.isEmpty()) {
+            emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
+            return;
+        }
+        const QString file =
+            exporting::writeOutgoingFile(outgoing_.next(), name, "gif", exported.bytes);
+        exporting::copyToClipboard(still, exported.bytes, file, *QGuiApplication::clipboard());
+        emit gifWritten();
+    });
 }
 
 void PictureOutput::saveGifTo(const QString& path) {
-    if (movingGif_.isEmpty() || animationExport_ == nullptr) {
+    const bool started = exportAnimation([this, path](const ExportedGif& exported) {
+        const QString failure = exported.bytes.isEmpty()
+                                    ? gifReason(exported.outcome)
+                                    : exporting::saveBytes(path, exported.bytes);
+        if (failure.isEmpty()) {
+            emit gifWritten();
+        } else {
+            emit failed(QStringLiteral("保存失败：") + failure);
+        }
+    });
+    if (!started) {
         emit failed(QStringLiteral("保存失败：图片不是动图"));
-        return;
     }
-    animationExport_->start(
-        movingGif_, widgets_.pictureBox->size(), [this, path](const ExportedGif& exported) {
-            const QString failure = exported.bytes.isEmpty() ? gifReason(exported.outcome)
-                                                             : writeFile(path, exported.bytes);
-            if (failure.isEmpty()) {
-                emit gifWritten();
-            } else {
-                emit failed(QStringLiteral("保存失败：") + failure);
-            }
-        });
 }
 
 bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat chosen) {
@@ -184,9 +162,9 @@ void PictureOutput::saveWithDialog() {
         filters << QString::fromUtf8(choice.filter);
     }
     const QString gifFilter = QString::fromUtf8(kGifSaveFilter);
-    const bool moving = !movingGif_.isEmpty();
-    dialog.setNameFilters(moving ? QStringList(filters) << gifFilter : filters);
-    if (moving) {
+    const bool moves = moving();
+    dialog.setNameFilters(moves ? QStringList(filters) << gifFilter : filters);
+    if (moves) {
         dialog.selectNameFilter(gifFilter);
     }
     // The chosen format's extension is added to a name without one before the
@@ -200,12 +178,12 @@ void PictureOutput::saveWithDialog() {
     suffixFor(dialog.selectedNameFilter());
     connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
     dialog.selectFile(QString::fromStdU16String(pictureName()) +
-                      (moving ? QStringLiteral(".gif") : QStringLiteral(".png")));
+                      (moves ? QStringLiteral(".gif") : QStringLiteral(".png")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
     const QString confirmed = dialog.selectedFiles().front();
-    if (moving && dialog.selectedNameFilter() == gifFilter) {
+    if (moves && dialog.selectedNameFilter() == gifFilter) {
         const QString written = confirmed.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
                                     ? confirmed
                                     : confirmed + QStringLiteral(".gif");
@@ -218,82 +196,6 @@ void PictureOutput::saveWithDialog() {
         exporting::pictureFileTarget(confirmed, formatOf(filters, dialog.selectedNameFilter()));
     if (mayWrite(dialog, confirmed, target.path)) {
         saveTo(target.path, target.format);
-    }
-}
-
-// Never takes the press: it is the background press that clears the caption
-// selection as well.
-bool PictureOutput::eventFilter(QObject* /*watched*/, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* press = static_cast<const QMouseEvent*>(event);
-            dragFrom_.reset();
-            if (press->button() == Qt::LeftButton && !widgets_.pictureBox->picture().isNull()) {
-                dragFrom_ = press->position().toPoint();
-            }
-            return false;
-        }
-        case QEvent::MouseMove: {
-            const auto* move = static_cast<const QMouseEvent*>(event);
-            if (dragFrom_ && (move->buttons() & Qt::LeftButton) != 0 &&
-                (move->position().toPoint() - *dragFrom_).manhattanLength() >=
-                    QApplication::startDragDistance()) {
-                dragFrom_.reset();
-                startDrag();
-                return true;
-            }
-            return false;
-        }
-        case QEvent::MouseButtonRelease:
-            dragFrom_.reset();
-            return false;
-        default:
-            return false;
-    }
-}
-
-void PictureOutput::letGoOfAlteredDragFolder() {
-    // Whatever is at the path now is not ours to remove (through a link, it
-    // would be someone else's files).
-    if (dragFolder_ && dragFolder_->isValid() &&
-        !exporting::isOwnPrivateFolder(dragFolder_->path())) {
-        dragFolder_->setAutoRemove(false);
-        dragFolder_.reset();
-    }
-}
-
-QString PictureOutput::nextDragFolder() {
-    // The folder may have been removed or replaced since the last drag; it is
-    // never made again at its known path, where anyone could have put anything.
-    letGoOfAlteredDragFolder();
-    if (!dragFolder_ || !dragFolder_->isValid()) {
-        dragFolder_.emplace();
-        if (!dragFolder_->isValid()) {
-            return {};
-        }
-    }
-    // A folder of its own for each drag: a receiver may still be copying an earlier file.
-    const QString name = QString::number(++drags_);
-    const QDir folder(dragFolder_->path());
-    return folder.mkdir(name) ? folder.filePath(name) : QString();
-}
-
-void PictureOutput::startDrag() {
-    const QImage picture = finishedPicture();
-    std::unique_ptr<QMimeData> offered =
-        exporting::pictureDragData(picture, nextDragFolder(), pictureName());
-    if (!offered) {
-        return;
-    }
-    emit dragStarted(*offered);
-    const QPointer<QDrag> drag = new QDrag(widgets_.pictureBox);
-    drag->setPixmap(
-        QPixmap::fromImage(picture.scaledToWidth(kDragPixmapWidth, Qt::SmoothTransformation)));
-    drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));
-    drag->setMimeData(offered.release());
-    drag->exec(Qt::CopyAction);
-    if (!drag.isNull()) {
-        drag->deleteLater();
     }
 }
 

@@ -1,21 +1,20 @@
 #pragma once
-// The finished picture out: copied to the clipboard, saved to a file, dragged
-// out of the picture box. It is the picture frame as the screen shows it,
-// captions and visible handles included, at the picture box's size.
+// The finished picture out: copied to the clipboard and saved to a file (the
+// drag out of the picture box is PictureDrag's, which uses this). It is the
+// picture frame as the screen shows it, captions and visible handles included,
+// at the picture box's size.
 
 #include <QImage>
 #include <QObject>
-#include <QPoint>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <optional>
+#include <functional>
 #include <string>
 
+#include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_file.h"
 
 class QAbstractButton;
-class QMimeData;
 class QWidget;
 
 namespace moxilo::app {
@@ -25,6 +24,7 @@ class BackgroundTasks;
 class CatalogueList;
 class PictureBox;
 class PicturePlayer;
+struct ExportedGif;
 
 class PictureOutput : public QObject {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
 
     // `window` holds the widgets and is the save dialog's parent.
     PictureOutput(QWidget& window, const Widgets& widgets);
-    ~PictureOutput() override;
+    ~PictureOutput() override = default;
     PictureOutput(const PictureOutput&) = delete;
     PictureOutput& operator=(const PictureOutput&) = delete;
 
@@ -50,6 +50,14 @@ public:
     void exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks);
     // The finished picture with `boxFrame` in the picture box for the moment.
     [[nodiscard]] QImage finishedPictureOf(const QImage& boxFrame) const;
+    // Whether the picture shown moves, so it goes out as an animated GIF.
+    [[nodiscard]] bool moving() const;
+    // Starts writing the picture that moves as a GIF on a worker; `done` gets
+    // it unless a later export or picture overtakes it. False, and `done`
+    // never called, when the picture does not move.
+    bool exportAnimation(std::function<void(const ExportedGif&)> done);
+    // A new folder for the next file to go out; empty when none can be made.
+    [[nodiscard]] QString nextOutgoingFolder() { return outgoing_.next(); }
 
     // A picture that moves is copied still at once, then as the animation
     // once that is written.
@@ -71,32 +79,15 @@ signals:
     void gifWritten();
     // How far the GIF being written has come.
     void progressed(int framesDone, int frameTotal);
-    // A drag of the finished picture begins, offering this.
-    void dragStarted(const QMimeData& offered);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void startDrag();
-    // A new folder for the next file to go out (dragged, or copied as a
-    // file); empty when none can be made.
-    QString nextDragFolder();
-    // Forgets the drag folder, leaving its path as it is, when it has been
-    // removed or something else is in its place.
-    void letGoOfAlteredDragFolder();
-
     QWidget& window_;
     Widgets widgets_;
     // The picture of the user's in the box, so its name goes with it while it stays.
     qint64 shownPicture_ = 0;
     std::u16string shownName_;
-    // Where a press on the picture box began, while it may still become a drag.
-    std::optional<QPoint> dragFrom_;
-    // Files dragged out live here as long as the program; made at the first
-    // drag, so a run without one leaves nothing behind even when it is killed.
-    std::optional<QTemporaryDir> dragFolder_;
-    int drags_ = 0;
+    // Files that go out (dragged, or copied as an animation) live here as long as the program.
+    exporting::OutgoingFolder outgoing_;
     QByteArray movingGif_;  // of the picture shown, when it moves
     AnimationExport* animationExport_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "edit_history.h"
 #include "face_previewer.h"
 #include "main_window.h"
+#include "picture_drag.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "picture_player.h"
@@ -91,6 +92,7 @@ WindowParts wireWindow(MainWindow& window) {
     auto* output = new PictureOutput(window, {controls.pictureFrame, controls.pictureBox,
                                               controls.catalogueList, controls.copyButton});
     reportFailures(output, controls.progressBar);
+    reportFailures(new PictureDrag(*output, controls.pictureBox), controls.progressBar);
     return {styling, selection, output};
 }
 

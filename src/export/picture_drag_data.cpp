@@ -1,14 +1,32 @@
 #include "moxilo/export/picture_drag_data.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QSaveFile>
 #include <QUrl>
+
+#include "moxilo/export/outgoing_folder.h"
 
 namespace moxilo::exporting {
 
-std::unique_ptr<QMimeData> pictureDragData(const QImage& picture, const QString& folder,
-                                           std::u16string_view stem) {
+void PictureDragData::setGif(const QByteArray& gif, const QString& gifFile) {
+    gifAnnounced_ = true;
+    setData(QString::fromLatin1(kGifMimeType), gif);
+    if (!gifFile.isEmpty()) {
+        setUrls({QUrl::fromLocalFile(gifFile)});
+    }
+}
+
+QStringList PictureDragData::formats() const {
+    QStringList offered = QMimeData::formats();
+    if (gifAnnounced_) {
+        const QString gif = QString::fromLatin1(kGifMimeType);
+        offered.removeOne(gif);
+        offered.prepend(gif);
+    }
+    return offered;
+}
+
+std::unique_ptr<PictureDragData> pictureDragData(const QImage& picture, const QString& folder,
+                                                 std::u16string_view stem) {
     if (picture.isNull()) {
         return nullptr;
     }
@@ -18,16 +36,11 @@ std::unique_ptr<QMimeData> pictureDragData(const QImage& picture, const QString&
     if (!picture.save(&buffer, "PNG")) {
         return nullptr;
     }
-    auto offered = std::make_unique<QMimeData>();
+    auto offered = std::make_unique<PictureDragData>();
     offered->setData(QString::fromLatin1(kPngMimeType), png);
-    if (folder.isEmpty()) {
-        return offered;  // QDir would take an empty path for the working folder
-    }
-    const QString path = QDir(folder).filePath(QString::fromStdU16String(std::u16string(stem)) +
-                                               QStringLiteral(".png"));
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit()) {
-        offered->setUrls({QUrl::fromLocalFile(path)});
+    const QString file = writeOutgoingFile(folder, stem, "png", png);
+    if (!file.isEmpty()) {
+        offered->setUrls({QUrl::fromLocalFile(file)});
     }
     return offered;
 }

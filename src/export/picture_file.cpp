@@ -135,7 +135,11 @@ QString savePicture(const QImage& picture, const PictureFileTarget& target) {
     if (bytes.isEmpty()) {
         return QStringLiteral("图片无法编码");
     }
-    QSaveFile file(target.path);
+    return saveBytes(target.path, bytes);
+}
+
+QString saveBytes(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         return file.errorString();
     }

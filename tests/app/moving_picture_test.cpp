@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -33,6 +35,7 @@
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/socket.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "picture_drag.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "picture_player.h"
@@ -560,6 +563,145 @@ TEST_F(PlayingInTheWindowTest, TheSaveDialogOfAStillOffersNoGif) {
     EXPECT_EQ(seen.filters.size(), 3);
     EXPECT_EQ(seen.chosen, QStringLiteral("PNG 图片 (*.png)"));
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("still-out.png"))));
+}
+
+// A drag out of the picture box while the picture moves, started by real
+// pointer input. The offscreen platform ends a drag as soon as it begins, so
+// what a receiver would see during a longer drag is read, and waited for,
+// while the drag is announced.
+class MovingDragTest : public MovingOutputTest {
+protected:
+    MovingDragTest() { player().setPaused(true); }  // the frame on screen stays the one dragged
+
+    // What a receiver reads of the drag's data at one moment.
+    struct Offered {
+        QStringList formats;
+        QByteArray gif;
+        QByteArray png;
+        QList<QUrl> urls;
+    };
+    static Offered read(const QMimeData& offered) {
+        return {offered.formats(), offered.data(QStringLiteral("image/gif")),
+                offered.data(QStringLiteral("image/png")), offered.urls()};
+    }
+
+    static QByteArray fileBytes(const QUrl& url) {
+        QFile file(url.toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Presses on the picture and moves past the drag distance; `during` runs
+    // while the drag's data is offered.
+    void dragOut(const std::function<void(const QMimeData&)>& during) {
+        const QMetaObject::Connection started =
+            QObject::connect(window.findChild<PictureDrag*>(), &PictureDrag::dragStarted, during);
+        QWindow* handle = window.windowHandle();
+        const QPoint from = window.controls().pictureFrame->geometry().topLeft() + QPoint(20, 20);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(40, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(40, 0));
+        QObject::disconnect(started);
+    }
+
+    // Runs `during` in a drag once its GIF has arrived.
+    void dragOutOnceTheGifArrives(const std::function<void(const QMimeData&)>& during) {
+        dragOut([&during](const QMimeData& offered) {
+            ASSERT_TRUE(gui_test::waitUntil([&offered] {
+                return !offered.data(QStringLiteral("image/gif")).isEmpty();
+            })) << "the GIF never arrived";
+            during(offered);
+        });
+    }
+
+    // Every export has ended and handed over what it wrote.
+    void settle() {
+        ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+TEST_F(MovingDragTest, OffersTheGifFromTheStartAndHoldsItAndItsFileOnceWritten) {
+    std::optional<Offered> atStart;
+    std::optional<Offered> written;
+    dragOut([&](const QMimeData& offered) { atStart = read(offered); });
+    dragOutOnceTheGifArrives([&](const QMimeData& offered) { written = read(offered); });
+    ASSERT_TRUE(atStart.has_value()) << "no drag started";
+    // The receiver sees the list at the start only.
+    for (const char* type : {"image/gif", "text/uri-list", "image/png"}) {
+        EXPECT_TRUE(atStart->formats.contains(QString::fromLatin1(type))) << type;
+    }
+    EXPECT_EQ(atStart->gif, QByteArray()) << "no GIF before it is written";
+    ASSERT_EQ(atStart->urls.size(), 1);
+    EXPECT_TRUE(atStart->urls.front().toLocalFile().endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(fileBytes(atStart->urls.front()), atStart->png);
+
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->formats, atStart->formats);
+    expectCaptionedFrames(written->gif);
+    ASSERT_EQ(written->urls.size(), 1);
+    const QFileInfo gifFile(written->urls.front().toLocalFile());
+    EXPECT_EQ(gifFile.fileName(),
+              QString::fromStdU16String(output().pictureName()) + QStringLiteral(".gif"));
+    EXPECT_EQ(fileBytes(written->urls.front()), written->gif);
+    EXPECT_EQ(QImage::fromData(written->png, "PNG").convertToFormat(QImage::Format_RGB32),
+              output().finishedPicture().convertToFormat(QImage::Format_RGB32))
+        << "the frame on screen, for programs that take stills";
+}
+
+// The export is shared: the later of a drag and a copy gets the GIF, and the
+// earlier keeps offering its still whole.
+TEST_F(MovingDragTest, TheLaterOfADragAndACopyGetsTheGifAndTheEarlierKeepsItsStill) {
+    QSignalSpy copied(&output(), &PictureOutput::gifWritten);
+    std::optional<Offered> overtaken;
+    dragOut([&](const QMimeData& offered) {
+        output().copy();
+        ASSERT_TRUE(gui_test::waitUntil([&] { return copied.size() == 1; }));
+        settle();
+        overtaken = read(offered);
+    });
+    ASSERT_TRUE(overtaken.has_value());
+    EXPECT_EQ(overtaken->gif, QByteArray());
+    EXPECT_FALSE(QImage::fromData(overtaken->png, "PNG").isNull());
+    ASSERT_EQ(overtaken->urls.size(), 1);
+    EXPECT_TRUE(overtaken->urls.front().toLocalFile().endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(fileBytes(overtaken->urls.front()), overtaken->png);
+    expectCaptionedFrames(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")));
+
+    output().copy();
+    std::optional<Offered> latest;
+    dragOutOnceTheGifArrives([&](const QMimeData& offered) { latest = read(offered); });
+    ASSERT_TRUE(latest.has_value());
+    expectCaptionedFrames(latest->gif);
+    settle();
+    EXPECT_EQ(copied.size(), 1) << "the overtaken copy wrote a GIF";
+    const QMimeData* pasted = QApplication::clipboard()->mimeData();
+    EXPECT_FALSE(pasted->hasFormat(QStringLiteral("image/gif")));
+    EXPECT_EQ(QImage::fromData(pasted->data(QStringLiteral("image/png"))).size(), QSize(280, 220))
+        << "the still copy stays";
+}
+
+// The drag's data goes with the drag: a GIF that arrives after it writes nothing.
+TEST_F(MovingDragTest, AGifArrivingAfterTheDragEndedIsLetGo) {
+    std::optional<Offered> atStart;
+    dragOut([&](const QMimeData& offered) { atStart = read(offered); });
+    ASSERT_TRUE(atStart.has_value());
+    settle();
+    ASSERT_EQ(atStart->urls.size(), 1);
+    const QFileInfo png(atStart->urls.front().toLocalFile());
+    EXPECT_EQ(png.dir().entryList(QDir::Files), QStringList(png.fileName()));
+}
+
+TEST_F(MovingDragTest, AStillShownAfterItDragsAsAStill) {
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    open(test_pictures::encodedPicture(blue, "PNG"), QStringLiteral("still.png"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }));
+    std::optional<Offered> offered;
+    dragOut([&](const QMimeData& data) { offered = read(data); });
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(offered->formats,
+              (QStringList{QStringLiteral("image/png"), QStringLiteral("text/uri-list")}));
+    EXPECT_EQ(tasks.running(), 0) << "nothing is exported";
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "moxilo/test_pictures/foreign_offer.h"
+#include "picture_drag.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "program_wiring.h"
@@ -608,11 +609,12 @@ protected:
     }
 
     void connect() {
-        QObject::connect(&output, &PictureOutput::dragStarted, [this](const QMimeData& offered) {
-            ++drags;
-            offeredPng = offered.data(QStringLiteral("image/png"));
-            offeredUrls = offered.urls();
-        });
+        QObject::connect(window.findChild<PictureDrag*>(), &PictureDrag::dragStarted,
+                         [this](const QMimeData& offered) {
+                             ++drags;
+                             offeredPng = offered.data(QStringLiteral("image/png"));
+                             offeredUrls = offered.urls();
+                         });
     }
 
     // Real pointer input through the window: press, move by `by`, release.

@@ -182,6 +182,29 @@ TEST_F(SavePictureTest, DragOffersPngBytesAndTheSamePngAsAFile) {
     EXPECT_EQ(fileBytes(url.toLocalFile()), png);
 }
 
+// The receiver reads the list of formats at the drag's start and the data at
+// the drop: the GIF announced is listed first from the start, gives nothing
+// until it is there, and then takes the file's place.
+TEST_F(SavePictureTest, DragOfAnAnnouncedGifListsItFirstAndHoldsItOnceSet) {
+    const auto offered = pictureDragData(picture, folder.path(), u"熊猫");
+    ASSERT_NE(offered, nullptr);
+    const QList<QUrl> pngFile = offered->urls();
+    offered->announceGif();
+    const QString gifType = QString::fromLatin1(kGifMimeType);
+    const QStringList listed = offered->formats();
+    EXPECT_EQ(listed.front(), gifType);
+    EXPECT_TRUE(listed.contains(QStringLiteral("text/uri-list")));
+    EXPECT_TRUE(listed.contains(QString::fromLatin1(kPngMimeType)));
+    EXPECT_EQ(offered->data(gifType), QByteArray());
+    EXPECT_EQ(offered->urls(), pngFile);
+
+    const QString gifFile = folder.filePath(QStringLiteral("熊猫.gif"));
+    offered->setGif("GIF89a...", gifFile);
+    EXPECT_EQ(offered->formats(), listed);
+    EXPECT_EQ(offered->data(gifType), QByteArray("GIF89a..."));
+    EXPECT_EQ(offered->urls(), QList<QUrl>{QUrl::fromLocalFile(gifFile)});
+}
+
 TEST_F(SavePictureTest, DragWithoutAWritableFolderOffersTheBytesAlone) {
     // No folder at all must not mean the working folder.
     const QString workingFolder = QDir::currentPath();

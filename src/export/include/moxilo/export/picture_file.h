@@ -2,6 +2,7 @@
 // Saving the composed picture to a file: the name offered for it, the format
 // its name asks for, and the writing itself.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -32,6 +33,10 @@ struct PictureFileTarget {
 // A path with a known extension (any letter case) keeps it and is written in
 // that format; any other path gets `chosen`'s extension added.
 PictureFileTarget pictureFileTarget(const QString& path, PictureFileFormat chosen);
+
+// Writes `bytes` as the file at `path`, replacing it only once all of them are
+// written. An empty text on success, else why the file could not be written.
+QString saveBytes(const QString& path, const QByteArray& bytes);
 
 // Writes the picture, replacing the file only once the whole picture is
 // written. BMP files hold the clipboard's 24-bit BMP bytes. An empty text on
