@@ -16,7 +16,9 @@ namespace moxilo::exporting {
 inline constexpr auto kClipboardKeeperName = "moxilo-clipboard-keeper";
 
 // When the program runs on X11 and still owns the clipboard's picture, starts
-// `keeperProgram` with the picture and serves paste requests until the keeper
+// `keeperProgram` with the picture (for a picture that moves, also its GIF and
+// the name of its GIF file, so the keeper offers what the program offered)
+// and serves paste requests until the keeper
 // owns the clipboard, at most `bound`. True when the keeper has taken it;
 // false when there was nothing to hand over or the keeper did not take it.
 bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgram,
