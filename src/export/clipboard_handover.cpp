@@ -2,8 +2,8 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>

@@ -111,8 +111,8 @@ std::optional<std::string> encodeHandover(const HandedOverPicture& picture) {
     if (!isWhole(picture)) {
         return std::nullopt;
     }
-    const std::size_t payload = picture.png.size() + picture.gif.size() +
-                                picture.gifFileName.size();
+    const std::size_t payload =
+        picture.png.size() + picture.gif.size() + picture.gifFileName.size();
     if (payload > kMaxHandoverBytes) {
         return std::nullopt;
     }

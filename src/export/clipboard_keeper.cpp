@@ -75,7 +75,8 @@ std::optional<HandedOverPicture> readHandover() {
         return std::nullopt;
     }
     // One byte past the limit tells a file that is too large from one that fits.
-    const QByteArray bytes = input.read(static_cast<qint64>(moxilo::exporting::kMaxHandoverBytes) + 1);
+    const QByteArray bytes =
+        input.read(static_cast<qint64>(moxilo::exporting::kMaxHandoverBytes) + 1);
     return moxilo::exporting::decodeHandover(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
