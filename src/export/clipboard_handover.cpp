@@ -2,13 +2,11 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QUrl>
 
 #include <sys/wait.h>
 
@@ -16,42 +14,8 @@
 #include <string>
 
 #include "clipboard_keeper_start.h"
-#include "moxilo/export/clipboard_handover_file.h"
-#include "moxilo/export/picture_copy.h"
 
 namespace moxilo::exporting {
-namespace {
-
-std::string bytesOf(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-// The name of the file a picture that moves is offered as, when it is.
-std::string gifFileNameOf(const QMimeData& offer) {
-    const QList<QUrl> urls = offer.urls();
-    return urls.size() == 1 && urls.front().isLocalFile()
-               ? QFileInfo(urls.front().toLocalFile()).fileName().toStdString()
-               : std::string();
-}
-
-// The program's own offer, read as it offers it: its still picture as PNG
-// and, for a picture that moves, the animation and its file's name. None when
-// it offers no picture. A moving picture too large to hand over whole goes
-// as its still picture.
-std::optional<std::string> handoverOf(const QMimeData& offer) {
-    HandedOverPicture picture;
-    picture.png = bytesOf(offer.data(QString::fromLatin1(kPngMimeType)));
-    const std::optional<std::string> still = encodeHandover(picture);
-    picture.gif = bytesOf(offer.data(QString::fromLatin1(kGifMimeType)));
-    if (!still || picture.gif.empty()) {
-        return still;
-    }
-    picture.gifFileName = gifFileNameOf(offer);
-    const std::optional<std::string> moving = encodeHandover(picture);
-    return moving ? moving : still;
-}
-
-}  // namespace
 
 bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgram,
                               std::chrono::milliseconds bound) {
@@ -61,7 +25,7 @@ bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgra
     // This program's own offer: nothing another program offers is decoded here.
     const QMimeData* offer = clipboard.mimeData();
     const std::optional<std::string> handover =
-        offer == nullptr ? std::nullopt : handoverOf(*offer);
+        offer == nullptr ? std::nullopt : handoverOfOffer(*offer);
     // The picture travels through a private temporary file that the keeper
     // reads as its standard input: the keeper outlives the program, so no pipe
     // to it is kept.
