@@ -34,8 +34,8 @@ bool isPlainFileName(std::string_view name) {
 }
 
 bool isWhole(const HandedOverPicture& picture) {
-    return !picture.png.empty() && (picture.gifFileName.empty() || !picture.gif.empty()) &&
-           (picture.gifFileName.empty() || isPlainFileName(picture.gifFileName));
+    return !picture.png.empty() && (picture.gifFileName.empty() ||
+                                    (!picture.gif.empty() && isPlainFileName(picture.gifFileName)));
 }
 
 // One record off the front of `rest`; none when its line or length is malformed.
