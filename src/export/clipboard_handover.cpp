@@ -3,12 +3,15 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QImage>
+#include <QMimeData>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 #include <QThread>
 
 #include <sys/wait.h>
+
+#include <optional>
+#include <string>
 
 #include "clipboard_keeper_start.h"
 
@@ -19,12 +22,18 @@ bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgra
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard.ownsClipboard()) {
         return false;
     }
-    const QImage picture = clipboard.image();
-    // The picture travels as PNG through a private temporary file that the
-    // keeper reads as its standard input: the keeper outlives the program, so
-    // no pipe to it is kept.
+    // This program's own offer: nothing another program offers is decoded here.
+    const QMimeData* offer = clipboard.mimeData();
+    const std::optional<std::string> handover =
+        offer == nullptr ? std::nullopt : handoverOfOffer(*offer);
+    // The picture travels through a private temporary file that the keeper
+    // reads as its standard input: the keeper outlives the program, so no pipe
+    // to it is kept.
     QTemporaryFile file;
-    if (picture.isNull() || !file.open() || !picture.save(&file, "PNG") || !file.flush()) {
+    if (!handover || !file.open() ||
+        file.write(handover->data(), static_cast<qint64>(handover->size())) !=
+            static_cast<qint64>(handover->size()) ||
+        !file.flush()) {
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

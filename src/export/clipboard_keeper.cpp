@@ -1,20 +1,27 @@
 // The clipboard keeper: keeps a picture pasteable on X11 after the program that
-// copied it has ended. The program starts it at shut-down with the picture as
-// PNG on standard input (see clipboard_handover.h). It opens no window: it owns
+// copied it has ended. The program starts it at shut-down with the picture on
+// standard input (see clipboard_handover_file.h). It opens no window: it owns
 // the clipboard until another program takes it or its lifetime of ten minutes
 // passes, then ends. When a clipboard manager runs, the keeper ends at once,
 // and Qt hands the picture to the manager on the way out (the SAVE_TARGETS
 // convention), so the manager keeps it from then on.
 //
-// Usage: moxilo-clipboard-keeper [lifetime in seconds] < picture.png
+// It offers the picture as the program did. A picture that moves is offered
+// as a file too: the program's file goes with the program, so the keeper
+// writes its own, under the same name, in a folder of its own that it removes
+// when it ends.
+//
+// Usage: moxilo-clipboard-keeper [lifetime in seconds] < handed-over-picture
 // The program passes no argument; tests shorten the lifetime.
 
-#include <QBuffer>
+#include <QByteArray>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -24,15 +31,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
+
+#include "moxilo/export/clipboard_handover_file.h"
+#include "moxilo/export/picture_copy.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using moxilo::exporting::HandedOverPicture;
 
 constexpr auto kLifetime = std::chrono::milliseconds(10min);
 constexpr auto kOwnershipCheck = 250ms;
-constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
 
 struct FreeDeleter {
     void operator()(void* reply) const { std::free(reply); }
@@ -58,18 +69,31 @@ bool clipboardManagerRunning() {
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-QImage readPicture() {
+std::optional<HandedOverPicture> readHandover() {
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    // One byte past the limit tells a file that is too large from one that fits.
+    const QByteArray bytes =
+        input.read(static_cast<qint64>(moxilo::exporting::kMaxHandoverBytes) + 1);
+    return moxilo::exporting::decodeHandover(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QByteArray bytesOf(const std::string& bytes) {
+    return {bytes.data(), static_cast<qsizetype>(bytes.size())};
+}
+
+// The animation as a file of the keeper's own, named as the program named its
+// file; empty when it cannot be written.
+QString writeGifFile(const QTemporaryDir& folder, const QString& name, const QByteArray& gif) {
+    QFile file(QDir(folder.path()).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(gif) != gif.size() ||
+        !file.flush()) {
         return {};
     }
-    QByteArray bytes = input.read(kMaxPictureBytes + 1);
-    if (bytes.size() > kMaxPictureBytes) {
-        return {};
-    }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, "PNG");
-    return reader.read();
+    return file.fileName();
 }
 
 std::chrono::milliseconds lifetime(int argc, char* argv[]) {
@@ -88,17 +112,33 @@ int main(int argc, char* argv[]) {
     // A session of its own: closing the terminal the program ran from must
     // not end the keeper with it.
     setsid();
-    const QImage picture = readPicture();
-    if (picture.isNull()) {
+    const std::optional<HandedOverPicture> handedOver = readHandover();
+    if (!handedOver) {
+        return EXIT_FAILURE;
+    }
+    const QImage picture = QImage::fromData(bytesOf(handedOver->png), "PNG");
+    QStringDecoder fromUtf8(QStringDecoder::Utf8);
+    const QString gifFileName = fromUtf8(bytesOf(handedOver->gifFileName));
+    if (picture.isNull() || fromUtf8.hasError()) {
         return EXIT_FAILURE;
     }
     QGuiApplication application(argc, argv);
     QClipboard& clipboard = *QGuiApplication::clipboard();
-    clipboard.setImage(picture);
-    if (!clipboard.ownsClipboard()) {
+    const QByteArray gif = bytesOf(handedOver->gif);
+    const bool managerRunning = clipboardManagerRunning();
+    // A manager keeps the bytes of a file's name, not the file, which would go
+    // with the keeper: it is then offered no file.
+    std::optional<QTemporaryDir> folder;
+    QString gifFile;
+    if (!gifFileName.isEmpty() && !managerRunning) {
+        folder.emplace(QDir::temp().filePath(QStringLiteral("moxilo-clipboard-keeper-XXXXXX")));
+        gifFile = folder->isValid() ? writeGifFile(*folder, gifFileName, gif) : QString();
+    }
+    if (!moxilo::exporting::copyToClipboard(picture, gif, gifFile, clipboard) ||
+        !clipboard.ownsClipboard()) {
         return EXIT_FAILURE;
     }
-    if (clipboardManagerRunning()) {
+    if (managerRunning) {
         return EXIT_SUCCESS;
     }
     QTimer::singleShot(lifetime(argc, argv), &application, &QCoreApplication::quit);

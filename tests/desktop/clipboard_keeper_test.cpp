@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,10 @@
 #include <string>
 
 #include "desktop_support.h"
+#include "gif_bytes.h"
+#include "moxilo/export/clipboard_handover_file.h"
+#include "moxilo/export/picture_copy.h"
+#include "moxilo/export/private_folder.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "x_session.h"
 
@@ -26,6 +32,7 @@ namespace moxilo::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using desktop_test::clipboardBytes;
 using desktop_test::clipboardPicture;
 
 constexpr QPoint kCaption2TextBox(112 + 90, 306 + 12);
@@ -75,6 +82,63 @@ QByteArray png(const QImage& picture) {
     return test_pictures::encodedPicture(picture, "PNG");
 }
 
+std::string bytesOf(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A blank and Chinese characters: the name travels as UTF-8 and comes back
+// percent-escaped in the file's address.
+const QString kGifFileName = QStringLiteral("好的 face.gif");
+
+// A picture that moves: its frame on screen and its animation, as files the
+// owner of the clipboard reads.
+struct MovingPicture {
+    MovingPicture() : still(280, 220, QImage::Format_RGB32) {
+        still.fill(QColor(30, 160, 90));
+        still.setPixel(3, 5, qRgb(250, 250, 10));
+        const std::vector<QRgb> colours{qRgb(30, 160, 90), qRgb(250, 250, 10)};
+        gif = animation::testing::GifBytes()
+                  .screen(2, 2, colours)
+                  .loop(0)
+                  .control(0, 10)
+                  .image({0, 0, 2, 2, {0, 1, 1, 0}, false, {}})
+                  .control(0, 10)
+                  .image({0, 0, 2, 2, {1, 0, 0, 1}, false, {}})
+                  .trailer()
+                  .bytes();
+        QFile stillFile(stillPath());
+        QFile gifFile(gifPath());
+        written = folder.isValid() && stillFile.open(QIODevice::WriteOnly) &&
+                  stillFile.write(png(still)) > 0 && gifFile.open(QIODevice::WriteOnly) &&
+                  gifFile.write(gif) == gif.size();
+    }
+
+    [[nodiscard]] QString stillPath() const { return folder.filePath(QStringLiteral("still.png")); }
+    [[nodiscard]] QString gifPath() const { return folder.filePath(QStringLiteral("moving.gif")); }
+    // As the program hands it to the keeper.
+    [[nodiscard]] QByteArray handedOver() const {
+        const std::optional<std::string> file = exporting::encodeHandover(
+            {bytesOf(png(still)), bytesOf(gif), kGifFileName.toStdString()});
+        return file ? QByteArray::fromStdString(*file) : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    QImage still;
+    QByteArray gif;
+    bool written = false;
+};
+
+// The local file the clipboard's text/uri-list names; empty when it names none.
+QString offeredFile(const XSession& session) {
+    return QUrl::fromEncoded(clipboardBytes(session, QStringLiteral("text/uri-list")).trimmed())
+        .toLocalFile();
+}
+
 class ClipboardAfterCloseTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(session.ready()); }
@@ -104,6 +168,58 @@ protected:
         return copied.value_or(QImage());
     }
 
+    // A picture that moves copied by a program of its own, which hands it to
+    // the keeper and ends; the path of the GIF file that program offered.
+    QString copyMovingAndHandOver(const MovingPicture& moving) {
+        if (!moving.written) {
+            ADD_FAILURE() << "the pictures were not written";
+            return {};
+        }
+        QProcess owner;
+        owner.setProcessEnvironment(session.environment());
+        owner.start(QStringLiteral(MOXILO_CLIPBOARD_OWNER),
+                    {QStringLiteral(MOXILO_CLIPBOARD_KEEPER), moving.stillPath(), moving.gifPath(),
+                     kGifFileName});
+        QByteArray offered;
+        EXPECT_TRUE(eventually([&] {
+            offered = owner.readLine();
+            return !offered.isEmpty() || (!owner.waitForReadyRead(100) && !owner.canReadLine() &&
+                                          owner.state() == QProcess::NotRunning);
+        }));
+        EXPECT_TRUE(offered.startsWith("offered ")) << offered.toStdString() << ended(owner);
+        const QString programFile = QString::fromUtf8(offered.mid(8).trimmed());
+        EXPECT_EQ(clipboardBytes(session, QStringLiteral("image/gif")), moving.gif)
+            << "the copy is pasteable while its program runs";
+        owner.closeWriteChannel();
+        EXPECT_TRUE(owner.waitForFinished(static_cast<int>(kSettleBound.count())));
+        EXPECT_EQ(owner.readAllStandardOutput().trimmed(), "handed over");
+        return programFile;
+    }
+
+    // Starts the test's clipboard manager; false when it did not become the manager.
+    bool startManager(QProcess& manager) {
+        manager.setProcessEnvironment(session.environment());
+        manager.start(QStringLiteral(MOXILO_CLIPBOARD_MANAGER), {});
+        return manager.waitForReadyRead(10'000) && manager.readLine().trimmed() == "ready";
+    }
+
+    // The manager's report of its next save; empty when it makes none.
+    static QByteArray nextSave(QProcess& manager) {
+        if (!eventually([&] { return manager.canReadLine() || manager.waitForReadyRead(100); })) {
+            return {};
+        }
+        return manager.readLine().trimmed();
+    }
+
+    // How a process the test started has ended, for a failure message.
+    static std::string ended(QProcess& process) {
+        if (!process.waitForFinished(1000)) {
+            return "it is still running";
+        }
+        return "it ended with exit code " + std::to_string(process.exitCode()) + ": " +
+               process.readAllStandardError().toStdString();
+    }
+
     XSession session;
 };
 
@@ -125,15 +241,11 @@ TEST_F(ClipboardAfterCloseTest,
 
 TEST_F(ClipboardAfterCloseTest, WithAManagerThePictureGoesToTheManagerAndNoKeeperStays) {
     QProcess manager;
-    manager.setProcessEnvironment(session.environment());
-    manager.start(QStringLiteral(MOXILO_CLIPBOARD_MANAGER), {});
-    ASSERT_TRUE(manager.waitForReadyRead(10'000));
-    ASSERT_EQ(manager.readLine().trimmed(), "ready");
+    ASSERT_TRUE(startManager(manager));
 
     const QImage copied = copyAndClose();
     ASSERT_EQ(copied.size(), QSize(280, 220));
-    ASSERT_TRUE(eventually([&] { return manager.canReadLine() || manager.waitForReadyRead(100); }));
-    EXPECT_TRUE(manager.readLine().startsWith("saved "))
+    EXPECT_TRUE(nextSave(manager).startsWith("saved image/png "))
         << "the manager was asked to save the clipboard";
     EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }))
         << "with a manager running nothing stays behind";
@@ -142,6 +254,57 @@ TEST_F(ClipboardAfterCloseTest, WithAManagerThePictureGoesToTheManagerAndNoKeepe
     ASSERT_TRUE(eventually([&] { return (fromManager = clipboardPicture(session)).has_value(); }))
         << "the manager serves the picture";
     EXPECT_EQ(*fromManager, copied);
+
+    desktop_test::stop(manager);
+}
+
+TEST_F(ClipboardAfterCloseTest, AMovingCopyKeepsEveryOfferAndItsFileOutlivesTheProgramsFolder) {
+    const MovingPicture moving;
+    const QString programFile = copyMovingAndHandOver(moving);
+    ASSERT_FALSE(programFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(programFile).path()))
+        << "the program's folder went with the program";
+
+    const QList<QByteArray> targets =
+        clipboardBytes(session, QStringLiteral("TARGETS")).split('\n');
+    for (const char* type : {"image/gif", "text/uri-list", "image/png", "image/bmp"}) {
+        EXPECT_TRUE(targets.contains(type)) << type << " is offered after the program ended";
+    }
+    EXPECT_EQ(clipboardBytes(session, QStringLiteral("image/gif")), moving.gif);
+    EXPECT_EQ(clipboardPicture(session), std::optional(moving.still));
+    EXPECT_EQ(clipboardBytes(session, QStringLiteral("image/bmp")),
+              exporting::snapshotBmp(moving.still))
+        << "the snapshot bytes, as the program offered them";
+
+    const QString keptFile = offeredFile(session);
+    const QString keptFolder = QFileInfo(keptFile).path();
+    EXPECT_EQ(QFileInfo(keptFile).fileName(), kGifFileName) << "a receiver sees the face's name";
+    EXPECT_TRUE(exporting::isOwnPrivateFolder(keptFolder)) << keptFolder.toStdString();
+    EXPECT_EQ(contentsOf(keptFile), moving.gif);
+    EXPECT_EQ(keepersOn(session), 1);
+
+    desktop_test::putTextOnClipboard(session, "taken elsewhere");
+    EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }));
+    EXPECT_FALSE(QFileInfo::exists(keptFolder)) << "the keeper's folder goes with the keeper";
+}
+
+// A manager keeps the bytes of each format, not the file a text/uri-list
+// names, which would go with the keeper: it is offered no file.
+TEST_F(ClipboardAfterCloseTest, WithAManagerAMovingCopyGoesToTheManagerWithItsGif) {
+    QProcess manager;
+    ASSERT_TRUE(startManager(manager));
+    const MovingPicture moving;
+    ASSERT_FALSE(copyMovingAndHandOver(moving).isEmpty());
+
+    const QByteArray saved = nextSave(manager);
+    EXPECT_TRUE(saved.contains(" image/gif " + QByteArray::number(moving.gif.size())))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(" image/png ")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("text/uri-list")) << saved.toStdString();
+    EXPECT_TRUE(eventually([&] { return keepersOn(session) == 0; }));
+    EXPECT_EQ(clipboardBytes(session, QStringLiteral("image/gif")), moving.gif)
+        << "the manager serves the animation";
+    EXPECT_EQ(clipboardPicture(session), std::optional(moving.still));
 
     desktop_test::stop(manager);
 }
@@ -211,15 +374,6 @@ TEST_F(ClipboardAfterCloseTest, ClosingWithNothingCopiedStartsNoKeeper) {
     EXPECT_FALSE(clipboardPicture(session).has_value());
 }
 
-// How a process the test started has ended, for a failure message.
-std::string ended(QProcess& process) {
-    if (!process.waitForFinished(1000)) {
-        return "it is still running";
-    }
-    return "it ended with exit code " + std::to_string(process.exitCode()) + ": " +
-           process.readAllStandardError().toStdString();
-}
-
 // The keeper on its own: started as the program starts it, picture on stdin.
 class KeeperTest : public ClipboardAfterCloseTest {
 protected:
@@ -235,23 +389,26 @@ protected:
     QProcess keeper;
 };
 
-TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardEmpties) {
-    QImage picture(280, 220, QImage::Format_RGB32);
-    picture.fill(QColor(200, 40, 90));
+TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardAndItsFolderEmpty) {
+    const MovingPicture moving;
     // The lifetime runs from the moment the keeper owns the clipboard; the
     // picture is read once within it, and a loaded machine may need a few
     // seconds for that one read (starting xclip, the transfer).
-    start(png(picture), {QStringLiteral("6")});
+    start(moving.handedOver(), {QStringLiteral("6")});
 
     std::optional<QImage> served;
     ASSERT_TRUE(eventually([&] { return (served = clipboardPicture(session)).has_value(); }))
         << "the keeper never served the picture; " << ended(keeper);
-    EXPECT_EQ(served, std::optional(picture));
+    EXPECT_EQ(served, std::optional(moving.still));
+    const QString keptFile = offeredFile(session);
+    EXPECT_EQ(contentsOf(keptFile), moving.gif);
     ASSERT_TRUE(keeper.waitForFinished(static_cast<int>(kSettleBound.count())))
         << "still running long after its lifetime";
     EXPECT_EQ(keeper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(keeper.exitCode(), 0);
     EXPECT_FALSE(clipboardPicture(session).has_value());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(keptFile).path()))
+        << "the keeper's folder goes with the keeper";
 }
 
 struct BadInput {
@@ -269,17 +426,27 @@ TEST_P(KeeperBadInputTest, EndsAtOnceWithAFailureAndLeavesTheClipboardAlone) {
     EXPECT_FALSE(clipboardPicture(session).has_value());
 }
 
-QByteArray truncatedPng() {
+QImage whitePicture() {
     QImage picture(280, 220, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    return png(picture).left(100);
+    return picture;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, KeeperBadInputTest,
-                         ::testing::Values(BadInput{"Empty", {}},
-                                           BadInput{"NotAPicture", "hello keeper"},
-                                           BadInput{"TruncatedPng", truncatedPng()}),
-                         [](const auto& test) { return std::string(test.param.name); });
+QByteArray handedOver(const exporting::HandedOverPicture& picture) {
+    return QByteArray::fromStdString(exporting::encodeHandover(picture).value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, KeeperBadInputTest,
+    ::testing::Values(BadInput{"Empty", {}}, BadInput{"NotAHandOver", "hello keeper"},
+                      BadInput{"APngAlone", png(whitePicture())},
+                      BadInput{"CutShort", MovingPicture().handedOver().chopped(1)},
+                      BadInput{"NotAPicture", handedOver({"hello keeper", {}, {}})},
+                      BadInput{"TruncatedPng",
+                               handedOver({bytesOf(png(whitePicture()).left(100)), {}, {}})},
+                      BadInput{"FileNameNotUtf8", handedOver({bytesOf(png(whitePicture())),
+                                                              "GIF89a", "\xff\xfe.gif"})}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace moxilo::e2e

@@ -39,6 +39,18 @@ std::optional<QImage> clipboardPicture(const e2e::XSession& session) {
         session.environment());
 }
 
+QByteArray clipboardBytes(const e2e::XSession& session, const QString& type) {
+    QProcess xclip;
+    xclip.setProcessEnvironment(session.environment());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-t"), type});
+    if (!xclip.waitForFinished(10'000)) {
+        stop(xclip);
+        return {};
+    }
+    return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
+}
+
 void putTextOnClipboard(const e2e::XSession& session, const QByteArray& text) {
     QProcess xclip;
     xclip.setProcessEnvironment(session.environment());

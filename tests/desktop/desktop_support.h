@@ -30,6 +30,10 @@ std::optional<QImage> pastedPicture(const QString& program, const QStringList& a
 // The clipboard's picture on an X session, read with xclip.
 std::optional<QImage> clipboardPicture(const e2e::XSession& session);
 
+// What the session's clipboard offers as `type` (a MIME type, or TARGETS for
+// the list of types), read with xclip; empty when it offers none.
+QByteArray clipboardBytes(const e2e::XSession& session, const QString& type);
+
 // Another program (xclip) puts `text` on the session's clipboard.
 void putTextOnClipboard(const e2e::XSession& session, const QByteArray& text);
 
