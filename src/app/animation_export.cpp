@@ -1,5 +1,8 @@
 #include "animation_export.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -21,6 +24,11 @@ using namespace std::chrono_literals;
 std::optional<QImage> composedThere(const SharedMailbox& mailbox,
                                     const AnimationExport::Compose& compose, QImage frame,
                                     const std::stop_token& stop) {
+    // An export that found no worker runs on the interface thread itself, where
+    // waiting for the mailbox would wait for ever.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        return compose(frame);
+    }
     auto composed = std::make_shared<std::promise<QImage>>();
     std::future<QImage> result = composed->get_future();
     mailbox->post(
