@@ -64,9 +64,8 @@ QImage PictureOutput::finishedPicture() const {
 }
 
 std::u16string PictureOutput::pictureName() const {
-    const QImage& shown = widgets_.pictureBox->picture();
-    if (!shown.isNull() && shown.cacheKey() == shownPicture_) {
-        return exporting::pictureFileStem(shownName_);
+    if (shownName_) {
+        return exporting::pictureFileStem(*shownName_);
     }
     const int row = widgets_.catalogueList->selectedRow();
     const auto& rows = widgets_.catalogueList->catalogue().rows();
@@ -77,7 +76,6 @@ std::u16string PictureOutput::pictureName() const {
 }
 
 void PictureOutput::namePictureShown(const QString& name) {
-    shownPicture_ = widgets_.pictureBox->picture().cacheKey();
     shownName_ = name.toStdU16String();
 }
 
@@ -85,6 +83,7 @@ void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTa
     animationExport_ = new AnimationExport(
         tasks, [this](const QImage& boxFrame) { return finishedPictureOf(boxFrame); }, this);
     connect(&player, &PicturePlayer::gifShown, this, [this](const QByteArray& gif) {
+        shownName_.reset();  // named afresh when it is one of the user's
         movingGif_ = gif;
         animationExport_->stop();  // a newer picture overtakes the export on its way
     });

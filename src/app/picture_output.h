@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "moxilo/export/outgoing_folder.h"
@@ -83,9 +84,8 @@ signals:
 private:
     QWidget& window_;
     Widgets widgets_;
-    // The picture of the user's in the box, so its name goes with it while it stays.
-    qint64 shownPicture_ = 0;
-    std::u16string shownName_;
+    // The name of the user's picture in the box, every frame of it, while it stays.
+    std::optional<std::u16string> shownName_;
     // Files that go out (dragged, or copied as an animation) live here as long as the program.
     exporting::OutgoingFolder outgoing_;
     QByteArray movingGif_;  // of the picture shown, when it moves

@@ -308,6 +308,20 @@ TEST_F(PlayingInTheWindowTest, AGifPastALimitShowsItsFirstFrameStillAndSaysWhy) 
     EXPECT_EQ(shownColour(), kRed);
 }
 
+TEST_F(PlayingInTheWindowTest, AMovingPictureKeepsItsNameOnEveryFrameUntilAnotherIsShown) {
+    open(movingGif({2, 2}, 0), QStringLiteral("跳舞猫.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+    QSignalSpy frames(&player(), &PicturePlayer::frameShown);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return frames.size() >= 2; }));
+    auto& output = *window.findChild<PictureOutput*>();
+    EXPECT_EQ(output.pictureName(), u"跳舞猫");
+
+    ShownPicture face;  // as a face click shows one
+    face.picture = QImage(4, 4, QImage::Format_RGB32);
+    player().show(face);
+    EXPECT_EQ(output.pictureName(), u"表情") << "not the user's any more";
+}
+
 // Every frame of `gif`, as composed.
 std::vector<QImage> framesOf(const QByteArray& gif, std::vector<int>* delaysMs = nullptr) {
     animation::GifFrameWalk walk(gif);
