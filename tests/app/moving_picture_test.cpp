@@ -395,6 +395,13 @@ protected:
     const QByteArray source = movingGif({7, 20, 35}, 2);
 };
 
+// ctest runs the moving picture's output again with QT_SCALE_FACTOR set: every frame
+// stays 280 x 220 at each scale. This tells that the scale asked for is the one in effect.
+TEST_F(MovingOutputTest, RunsAtTheScaleFactorAsked) {
+    const QString asked = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(window.devicePixelRatio(), asked.toDouble());
+}
+
 std::size_t distinctColours(const QImage& image) {
     std::unordered_set<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {

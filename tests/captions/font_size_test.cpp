@@ -86,11 +86,6 @@ TEST(FontSize, OnlyTheArgumentOneStepsUp) {
     }
 }
 
-TEST(FontSize, BoldIsWeight700AndNotBoldIsWeight0) {
-    EXPECT_EQ(fontWeight(true), 700);
-    EXPECT_EQ(fontWeight(false), 0);
-}
-
 struct SpinnerPress {
     int arrowArgument;
     int expectedHeight;

@@ -27,13 +27,4 @@ int sizeStep(int arrowArgument);
 // One spinner press: read the size from the height, step it, write it back.
 int steppedFontHeight(int fontHeight, int arrowArgument, int dpi);
 
-// Bold is weight 700; not bold is weight 0, which asks for no particular
-// weight and draws at the normal one.
-inline constexpr int kBoldWeight = 700;
-inline constexpr int kDontCareWeight = 0;
-
-constexpr int fontWeight(bool bold) {
-    return bold ? kBoldWeight : kDontCareWeight;
-}
-
 }  // namespace moxilo::captions
