@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "animation_export.h"
 #include "gif_bytes.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/app/background_tasks.h"
+#include "thread_limit.h"
 
 namespace moxilo::app {
 namespace {
@@ -36,27 +35,19 @@ QByteArray twoFrames() {
         .bytes();
 }
 
-// Threads cannot be made once the user's thread limit is zero; root ignores that
-// limit, so this runs as nobody, in a process of its own, with an alarm for a hang.
+// With an alarm: a hang ends the process by the signal.
 int exportWithoutWorkersOutcome() {
-    const auto fail = [](const char* what) {
-        std::fprintf(stderr, "%s\n", what);
-        return 1;
-    };
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-        return fail("cannot drop root");
+    if (!death_test::runAsNobody()) {
+        return death_test::failure("cannot drop root");
     }
     alarm(20);
-    rlimit limit{};
-    getrlimit(RLIMIT_NPROC, &limit);
-    const rlimit none{.rlim_cur = 0, .rlim_max = limit.rlim_max};
+    const death_test::ThreadLimit threads;
     BackgroundTasks tasks;
     AnimationExport exporter(
         tasks,
         [](const QImage& boxFrame) { return boxFrame.convertToFormat(QImage::Format_RGB32); },
         nullptr);
-    setrlimit(RLIMIT_NPROC, &none);
+    threads.none();
     int frames = -1;
     exporter.start(twoFrames(), QSize(8, 8), [&frames](const ExportedGif& exported) {
         animation::GifFrameWalk walk(exported.bytes);
@@ -65,7 +56,7 @@ int exportWithoutWorkersOutcome() {
             ++frames;
         }
     });
-    return frames == 2 ? 0 : fail("the GIF was not written whole");
+    return frames == 2 ? 0 : death_test::failure("the GIF was not written whole");
 }
 
 TEST(AnimationExportDeathTest, WithoutAWorkerTheExportIsWrittenOnTheInterfaceThread) {

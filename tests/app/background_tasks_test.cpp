@@ -1,9 +1,8 @@
 #include "moxilo/app/background_tasks.h"
 
-#include <gtest/gtest.h>
+#include "thread_limit.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -142,27 +141,18 @@ TEST(BackgroundTasksTest, WorkersAreBoundedAndLaterTasksWaitForAFreeOne) {
     EXPECT_LE(threads.size(), kWorkers);
 }
 
-// Threads cannot be made once the user's thread limit is zero. Root ignores
-// that limit, so the check runs as nobody, in a process of its own.
 int threadRefusalOutcome() {
-    const auto fail = [](const char* what) {
-        std::fprintf(stderr, "%s\n", what);
-        return 1;
-    };
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-        return fail("cannot drop root");
+    if (!death_test::runAsNobody()) {
+        return death_test::failure("cannot drop root");
     }
-    rlimit limit{};
-    getrlimit(RLIMIT_NPROC, &limit);
-    const rlimit none{.rlim_cur = 0, .rlim_max = limit.rlim_max};
+    const death_test::ThreadLimit threads;
     BackgroundTasks tasks;
     std::atomic<int> ran = 0;
-    setrlimit(RLIMIT_NPROC, &none);
+    threads.none();
     if (tasks.start([&](std::stop_token) { ++ran; })) {
-        return fail("a task with no worker to run it was taken");
+        return death_test::failure("a task with no worker to run it was taken");
     }
-    setrlimit(RLIMIT_NPROC, &limit);
+    threads.usual();
     std::atomic<bool> release = false;
     if (!tasks.start([&](std::stop_token) {
             while (!release) {
@@ -170,15 +160,15 @@ int threadRefusalOutcome() {
             }
             ++ran;
         })) {
-        return fail("no worker once threads can be made again");
+        return death_test::failure("no worker once threads can be made again");
     }
-    setrlimit(RLIMIT_NPROC, &none);
+    threads.none();
     if (!tasks.start([&](std::stop_token) { ++ran; })) {
-        return fail("a refused thread dropped a task that a busy worker can run");
+        return death_test::failure("a refused thread dropped a task that a busy worker can run");
     }
     release = true;
     if (!tasks.stopAndWait(5s) || ran != 2) {
-        return fail("the waiting task did not run on the existing worker");
+        return death_test::failure("the waiting task did not run on the existing worker");
     }
     return 0;
 }
