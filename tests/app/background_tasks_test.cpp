@@ -1,19 +1,18 @@
 #include "moxilo/app/background_tasks.h"
 
-#include "thread_limit.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include "thread_limit.h"
 
 namespace moxilo::app {
 namespace {
