@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "kept_picture.h"
@@ -63,22 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeptPictureBudgetTest, BytesCountUntilTheirLastHolderLetsGo) {
     KeptPictureBudget budget(100);
-    std::optional<KeptPicture> kept = budget.keep(shownFrom(70), {});
-    const KeptPicture copy = *kept;  // a step taken back and its repeat both hold it
-    kept.reset();
+    KeptPicture copy;
+    {
+        const KeptPicture kept = budget.keep(shownFrom(70), {});
+        copy = kept;  // a step taken back and its repeat both hold it
+    }
     EXPECT_EQ(budget.bytesInUse(), 70);
     EXPECT_FALSE(budget.keep(shownFrom(40), {}).bytes) << "70 + 40 is past the limit";
 }
 
 TEST(KeptPictureBudgetTest, BytesLetGoMakeRoomAgainAndMayOutliveTheBudget) {
-    std::optional<KeptPictureBudget> budget(std::in_place, 100);
-    std::optional<KeptPicture> kept = budget->keep(shownFrom(70), {});
-    kept.reset();
+    auto budget = std::make_unique<KeptPictureBudget>(100);
+    { const KeptPicture kept = budget->keep(shownFrom(70), {}); }
     EXPECT_EQ(budget->bytesInUse(), 0);
     EXPECT_TRUE(budget->keep(shownFrom(90), {}).bytes);
-    kept = budget->keep(shownFrom(50), {});
+    KeptPicture outliving = budget->keep(shownFrom(50), {});
     budget.reset();
-    kept.reset();  // gives back to a budget that is gone: nothing to crash on
+    outliving = {};  // gives back to a budget that is gone: nothing to crash on
 }
 
 }  // namespace
