@@ -71,9 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritable{"FileNameDotDot", {kPng, kGif, ".."}},
                       Unwritable{"FileNameWithALineBreak", {kPng, kGif, "a\n.gif"}},
                       Unwritable{"FileNameWithANul", {kPng, kGif, "a\0.gif"s}},
-                      Unwritable{"FileNameTooLong", {kPng, kGif, std::string(252, 'a') + ".gif"}},
-                      Unwritable{"TooLarge",
-                                 {kPng, std::string(kMaxHandoverBytes - kPng.size(), 'g'), {}}}),
+                      Unwritable{"FileNameTooLong", {kPng, kGif, std::string(252, 'a') + ".gif"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HandoverFileTest, TheLargestFileThatFitsIsWrittenAndRead) {
@@ -136,10 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"NoStill", withMagic("image/gif 1\ngend\n")},
         Malformed{"FileNameWithoutGif", withMagic("image/png 1\npgif-file-name 5\na.gifend\n")},
         Malformed{"FileNameWithAFolder",
-                  withMagic("image/png 1\npimage/gif 1\nggif-file-name 8\n../a.gifend\n")},
-        Malformed{"TooLarge",
-                  withMagic("image/png 1\npend\n") + std::string(kMaxHandoverBytes, '\n')}),
+                  withMagic("image/png 1\npimage/gif 1\nggif-file-name 8\n../a.gifend\n")}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Past the limit: made in the tests, since the tables above are made when the
+// program starts, even when it only lists its tests.
+TEST(HandoverFileTest, APictureLargerThanTheLimitIsNotWritten) {
+    EXPECT_EQ(encodeHandover({kPng, std::string(kMaxHandoverBytes - kPng.size(), 'g'), {}}),
+              std::nullopt);
+}
+
+TEST(HandoverFileTest, AFileLargerThanTheLimitIsRefused) {
+    EXPECT_EQ(
+        decodeHandover(withMagic("image/png 1\npend\n") + std::string(kMaxHandoverBytes, '\n')),
+        std::nullopt);
+}
 
 }  // namespace
 }  // namespace moxilo::exporting
