@@ -130,8 +130,8 @@ private:
         }
         const auto* bytes =
             static_cast<const std::uint8_t*>(xcb_get_property_value(property.get()));
-        const auto size = static_cast<std::size_t>(xcb_get_property_value_length(property.get())) *
-                          (property->format / 8);
+        // In bytes already, whatever the format's unit.
+        const auto size = static_cast<std::size_t>(xcb_get_property_value_length(property.get()));
         return {bytes, bytes + size};
     }
 
