@@ -36,6 +36,7 @@
 
 #include "moxilo/export/clipboard_handover_file.h"
 #include "moxilo/export/picture_copy.h"
+#include "moxilo/export/picture_file.h"
 
 namespace {
 
@@ -88,12 +89,8 @@ QByteArray bytesOf(const std::string& bytes) {
 // The animation as a file of the keeper's own, named as the program named its
 // file; empty when it cannot be written.
 QString writeGifFile(const QTemporaryDir& folder, const QString& name, const QByteArray& gif) {
-    QFile file(QDir(folder.path()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(gif) != gif.size() ||
-        !file.flush()) {
-        return {};
-    }
-    return file.fileName();
+    const QString path = QDir(folder.path()).filePath(name);
+    return moxilo::exporting::saveBytes(path, gif).isEmpty() ? path : QString();
 }
 
 std::chrono::milliseconds lifetime(int argc, char* argv[]) {
