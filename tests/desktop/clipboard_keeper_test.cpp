@@ -398,7 +398,8 @@ TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardAndItsFolderEmpty) {
 
     std::optional<QImage> served;
     ASSERT_TRUE(eventually([&] { return (served = clipboardPicture(session)).has_value(); }))
-        << "the keeper never served the picture; " << ended(keeper);
+        << "the keeper never served the picture; " << ended(keeper) << "; "
+        << session.serverState();
     EXPECT_EQ(served, std::optional(moving.still));
     const QString keptFile = offeredFile(session);
     EXPECT_EQ(contentsOf(keptFile), moving.gif);

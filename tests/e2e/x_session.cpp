@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <QFile>
 #include <QRect>
 #include <QThread>
 
@@ -7,7 +8,9 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace moxilo::e2e {
@@ -108,12 +111,22 @@ void stop(QProcess& process) {
 }
 
 XSession::XSession() {
+    if (!runtime_.isValid() || !configuration_.isValid()) {
+        ADD_FAILURE() << "no runtime or configuration folder";
+        return;
+    }
     // Xvfb picks a free display itself and writes its number to the given fd.
+    // A server of a parallel test that ends while this one starts may unlink
+    // this one's socket file; a server reset (when its last client leaves)
+    // then remakes the listener and leaves the server deaf to the next client.
+    // Without resets, clients keep reaching it through the abstract socket.
+    // What the server says on its error output is kept for failure messages.
+    server_.setStandardErrorFile(serverLogPath());
     const QString number = startAndRead(
         server_,
-        QStringLiteral("exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>/dev/null"));
+        QStringLiteral("exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24"));
     if (number.isEmpty()) {
-        ADD_FAILURE() << "Xvfb did not start";
+        ADD_FAILURE() << "Xvfb did not start: " << serverState();
         return;
     }
     display_ = QStringLiteral(":") + number;
@@ -121,10 +134,6 @@ XSession::XSession() {
     // the runtime folder and names it after DISPLAY: without both, every
     // session of a parallel run would share one socket and take it from the
     // others as it ends.
-    if (!runtime_.isValid() || !configuration_.isValid()) {
-        ADD_FAILURE() << "no runtime or configuration folder";
-        return;
-    }
     QProcessEnvironment busEnvironment = environment();
     busEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     busDaemon_.setProcessEnvironment(busEnvironment);
@@ -134,6 +143,27 @@ XSession::XSession() {
     if (bus_.isEmpty()) {
         ADD_FAILURE() << "dbus-daemon did not start";
     }
+}
+
+QString XSession::serverLogPath() const {
+    return runtime_.filePath(QStringLiteral("xvfb.log"));
+}
+
+std::string XSession::serverState() const {
+    std::string state = "Xvfb is running";
+    if (server_.state() == QProcess::NotRunning) {
+        state = server_.exitStatus() == QProcess::CrashExit
+                    ? "Xvfb has ended by a signal"
+                    : "Xvfb has ended with exit code " + std::to_string(server_.exitCode());
+    }
+    QFile log(serverLogPath());
+    if (log.open(QIODevice::ReadOnly)) {
+        // The end of the log says why a server stopped answering.
+        constexpr qint64 kLogTail = 2000;
+        log.seek(std::max<qint64>(0, log.size() - kLogTail));
+        state += "; its log ends: " + log.readAll().toStdString();
+    }
+    return state;
 }
 
 XSession::~XSession() {
@@ -171,7 +201,7 @@ RunningProgram::RunningProgram(const XSession& session, const QString& program,
     process_.setProcessEnvironment(session.environment());
     process_.start(program, arguments);
     if (!process_.waitForStarted(milliseconds(kStartBound))) {
-        ADD_FAILURE() << "the program did not start";
+        ADD_FAILURE() << "the program did not start; " << session.serverState();
         return;
     }
     const QByteArray found = runCommand(
@@ -181,7 +211,7 @@ RunningProgram::RunningProgram(const XSession& session, const QString& program,
         session.environment(), kStartBound);
     windowId_ = QString::fromLatin1(found.split('\n').value(0).trimmed());
     if (windowId_.isEmpty()) {
-        ADD_FAILURE() << "the window did not appear";
+        ADD_FAILURE() << "the window did not appear; " << session.serverState();
         return;
     }
     const QByteArray shell = session.xdotool(

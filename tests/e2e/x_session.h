@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 // Readable QStrings in GoogleTest's messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -76,8 +77,13 @@ public:
 
     QByteArray xdotool(const QStringList& arguments) const;
     [[nodiscard]] QImage screenshot() const;
+    // Whether the X server still runs, and the end of what it logged: for the
+    // message of a test that could not reach the display.
+    [[nodiscard]] std::string serverState() const;
 
 private:
+    [[nodiscard]] QString serverLogPath() const;
+
     QTemporaryDir runtime_;
     QTemporaryDir configuration_;
     QProcess server_;
