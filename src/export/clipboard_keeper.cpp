@@ -9,7 +9,8 @@
 // It offers the picture as the program did. A picture that moves is offered
 // as a file too: the program's file goes with the program, so the keeper
 // writes its own, under the same name, in a folder of its own that it removes
-// when it ends.
+// when it ends: when its time is up, another program takes the clipboard, it
+// is asked to end by a signal, or the display goes away.
 //
 // Usage: moxilo-clipboard-keeper [lifetime in seconds] < handed-over-picture
 // The program passes no argument; tests shorten the lifetime.
@@ -20,15 +21,18 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -82,6 +86,48 @@ std::optional<HandedOverPicture> readHandover() {
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+// Turns SIGTERM, SIGHUP and SIGINT into a quit of the event loop, so that the
+// keeper ends as it does when its time is up, its folder removed, and not at
+// once with the folder left behind.
+class QuitOnEndingSignals {
+public:
+    // Before any thread starts: the threads inherit the blocked signals, so
+    // that only the descriptor receives them.
+    QuitOnEndingSignals() {
+        sigemptyset(&signals_);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            sigaddset(&signals_, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        descriptor_ = signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (descriptor_ < 0) {
+            // Signals nobody reads would make the keeper unstoppable.
+            pthread_sigmask(SIG_UNBLOCK, &signals_, nullptr);
+        }
+    }
+    ~QuitOnEndingSignals() {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+    }
+    QuitOnEndingSignals(const QuitOnEndingSignals&) = delete;
+    QuitOnEndingSignals& operator=(const QuitOnEndingSignals&) = delete;
+
+    void quitOnArrival(QCoreApplication& application) const {
+        if (descriptor_ < 0) {
+            return;
+        }
+        // Owned by the application, so it goes before the descriptor closes.
+        auto* notifier = new QSocketNotifier(descriptor_, QSocketNotifier::Read, &application);
+        QObject::connect(notifier, &QSocketNotifier::activated, &application,
+                         &QCoreApplication::quit);
+    }
+
+private:
+    sigset_t signals_{};
+    int descriptor_ = -1;
+};
+
 QByteArray bytesOf(const std::string& bytes) {
     return {bytes.data(), static_cast<qsizetype>(bytes.size())};
 }
@@ -119,14 +165,18 @@ int main(int argc, char* argv[]) {
     if (picture.isNull() || fromUtf8.hasError()) {
         return EXIT_FAILURE;
     }
+    // After reading: a signal still ends a keeper whose input never ends.
+    const QuitOnEndingSignals endingSignals;
     QGuiApplication application(argc, argv);
     QClipboard& clipboard = *QGuiApplication::clipboard();
     const QByteArray gif = bytesOf(handedOver->gif);
     const bool managerRunning = clipboardManagerRunning();
+    // Static: Qt ends the process with exit() when the display goes away (as
+    // when the user logs out), which destroys static objects only.
+    static std::optional<QTemporaryDir> folder;
+    QString gifFile;
     // A manager keeps the bytes of a file's name, not the file, which would go
     // with the keeper: it is then offered no file.
-    std::optional<QTemporaryDir> folder;
-    QString gifFile;
     if (!gifFileName.isEmpty() && !managerRunning) {
         folder.emplace(QDir::temp().filePath(QStringLiteral("moxilo-clipboard-keeper-XXXXXX")));
         gifFile = folder->isValid() ? writeGifFile(*folder, gifFileName, gif) : QString();
@@ -138,6 +188,7 @@ int main(int argc, char* argv[]) {
     if (managerRunning) {
         return EXIT_SUCCESS;
     }
+    endingSignals.quitOnArrival(application);
     QTimer::singleShot(lifetime(argc, argv), &application, &QCoreApplication::quit);
     QTimer ownership;
     QObject::connect(&ownership, &QTimer::timeout, &application, [&clipboard] {

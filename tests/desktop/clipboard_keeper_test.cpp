@@ -17,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -411,6 +412,42 @@ TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardAndItsFolderEmpty) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(keptFile).path()))
         << "the keeper's folder goes with the keeper";
 }
+
+struct KeeperEnding {
+    const char* name;
+    std::optional<int> signal;  // none: the X server ends, as when the user logs out
+};
+
+// However the keeper is ended before its time, its folder goes with it.
+class KeeperEndingTest : public KeeperTest, public ::testing::WithParamInterface<KeeperEnding> {
+protected:
+    // The clipboard of an ended server cannot be handed on.
+    void TearDown() override { desktop_test::stop(keeper); }
+};
+
+TEST_P(KeeperEndingTest, TakesItsFolderWithIt) {
+    const MovingPicture moving;
+    start(moving.handedOver());
+    ASSERT_TRUE(eventually([&] { return clipboardPicture(session).has_value(); }))
+        << "the keeper never served the picture; " << ended(keeper);
+    const QString keptFolder = QFileInfo(offeredFile(session)).path();
+    ASSERT_TRUE(QFileInfo::exists(keptFolder));
+
+    if (GetParam().signal) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(keeper.processId()), *GetParam().signal), 0);
+    } else {
+        session.endServer();
+    }
+    ASSERT_TRUE(keeper.waitForFinished(static_cast<int>(kSettleBound.count())));
+    EXPECT_FALSE(QFileInfo::exists(keptFolder)) << "the keeper's folder stayed behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KeeperEndingTest,
+                         ::testing::Values(KeeperEnding{"TheDisplayEnds", std::nullopt},
+                                           KeeperEnding{"Terminated", SIGTERM},
+                                           KeeperEnding{"HungUp", SIGHUP},
+                                           KeeperEnding{"Interrupted", SIGINT}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct BadInput {
     const char* name;

@@ -77,6 +77,8 @@ public:
 
     QByteArray xdotool(const QStringList& arguments) const;
     [[nodiscard]] QImage screenshot() const;
+    // Ends the X server, as logging out does; its clients lose their display.
+    void endServer() { stop(server_); }
     // Whether the X server still runs, and the end of what it logged: for the
     // message of a test that could not reach the display.
     [[nodiscard]] std::string serverState() const;
