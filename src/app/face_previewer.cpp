@@ -38,17 +38,18 @@ void FacePreviewer::preview() {
             const QByteArray bytes = catalogue::fetchFacePicture(site, id, *downloader, stop);
             return showPicture(catalogue::decodePicture(bytes), bytes, boxSize);
         },
-        [this](const ShownPicture& picture) { show(picture); });
+        [this, aFace = row >= 0](const ShownPicture& picture) {
+            player_->show(picture);
+            pictureBox_->lower();
+            // A click on empty space empties the box: no face of its own to take back.
+            if (aFace) {
+                emit faceShown(picture);
+            }
+        });
 }
 
 void FacePreviewer::stop() {
     preview_.cancel();
-}
-
-void FacePreviewer::show(const ShownPicture& picture) {
-    player_->show(picture);
-    pictureBox_->lower();
-    emit faceShown(picture);
 }
 
 }  // namespace moxilo::app

@@ -38,12 +38,12 @@ public:
 signals:
     // A click started a preview: the picture box is the face's from now on.
     void previewStarted();
-    // The clicked face, `shown`, is in the picture box.
+    // The face of the row clicked, `shown`, is in the picture box (a click on
+    // empty space shows none).
     void faceShown(const ShownPicture& shown);
 
 private:
     void preview();
-    void show(const ShownPicture& picture);
 
     CatalogueList* catalogueList_;
     PictureBox* pictureBox_;

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "catalogue_data.h"
+#include "edit_history.h"
 #include "face_picture.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
@@ -98,12 +100,15 @@ TEST_F(FacePreviewerTest, UndoBringsBackTheFaceBeforeAndLeavesTheCaptions) {
     EXPECT_TRUE(gui_test::waitUntil([&] { return shown() == second; }));
 }
 
-TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBox) {
+TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBoxAndRecordsNoStep) {
     clickRow(0);
     ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
+    const QUndoStack& history = window.findChild<EditHistory*>()->stack();
+    const int steps = history.count();
     list()->catalogue().clear();
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(gui_test::waitUntil([this] { return box()->picture().isNull(); }));
+    EXPECT_EQ(history.count(), steps);
 }
 
 TEST_F(FacePreviewerTest, KeyboardSelectionChangesNothing) {
