@@ -85,7 +85,7 @@ EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& s
     : QObject(parent),
       controls_(controls),
       stack_(new QUndoStack(this)),
-      picture_{nullptr, controls.pictureBox->picture(), {}} {
+      picture_{nullptr, controls.pictureBox->picture(), {}, {}} {
     stack_->setUndoLimit(kStepLimit);
     watchCaption(controls.caption1, controls.caption1TextBox, controls.caption1ColourPicker,
                  controls.caption1SizeSpinner);
@@ -155,7 +155,7 @@ void EditHistory::recordLook(TransparentLabel* caption, const captions::CaptionL
 
 void EditHistory::recordPicture(const ShownPicture& shown, const QString& name) {
     const KeptPicture before = picture_;
-    picture_ = pictureBudget_.keep(shown, name);
+    picture_ = pictureBudget_.keep(shown, name, controls_.pictureBox->size());
     record(
         QStringLiteral("更换图片"),
         [this, before] {

@@ -31,7 +31,7 @@ class EditHistory : public QObject {
 public:
     static constexpr int kStepLimit = 100;
     // The most bytes of pictures the steps keep (as much as one GIF may be); a
-    // picture past what is left is kept decoded.
+    // picture past what is left is kept decoded at the picture box's size.
     static constexpr qint64 kPictureBytesLimit = qint64{64} << 20;
 
     // Watches the styling controls and the selection; both outlive it.

@@ -1,22 +1,28 @@
 #include "kept_picture.h"
 
+#include <utility>
+
 #include "shown_picture.h"
 
 namespace moxilo::app {
 
-KeptPicture KeptPictureBudget::keep(const ShownPicture& shown, const QString& name) {
+KeptPicture KeptPictureBudget::keep(const ShownPicture& shown, const QString& name, QSize boxSize) {
     const qint64 size = shown.bytes.size();
-    if (size == 0 || size > limit_ - *inUse_) {
-        return {nullptr, shown.picture, name};
+    if (size > 0 && size <= limit_ - *inUse_) {
+        return {std::make_shared<const QByteArray>(shown.bytes), {}, name, charge(size)};
     }
+    const QSize keptSize = shown.picture.size().boundedTo(boxSize);
+    QImage still =
+        keptSize == shown.picture.size()
+            ? shown.picture
+            : shown.picture.scaled(keptSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qint64 stillSize = still.sizeInBytes();
+    return {nullptr, std::move(still), name, charge(stillSize)};
+}
+
+std::shared_ptr<const void> KeptPictureBudget::charge(qint64 size) {
     *inUse_ += size;
-    auto release = [inUse = inUse_, size](const QByteArray* bytes) {
-        *inUse -= size;
-        delete bytes;  // NOLINT(cppcoreguidelines-owning-memory): the shared pointer's deleter
-    };
-    return {std::shared_ptr<const QByteArray>(new QByteArray(shown.bytes), std::move(release)),
-            {},
-            name};
+    return {nullptr, [inUse = inUse_, size](const void* /*nothing*/) { *inUse -= size; }};
 }
 
 }  // namespace moxilo::app

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "caption_looks.h"
 #include "edit_history.h"
@@ -25,6 +27,7 @@
 #include "moxilo/gui_test/wait.h"
 #include "picture_intake.h"
 #include "program_wiring.h"
+#include "shown_picture.h"
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
@@ -320,6 +323,39 @@ TEST_F(EditHistoryTest, HistoryKeepsTheLatestHundredStepsAndPicturesAsTheirBytes
     EXPECT_EQ(history.pictureBytesKept(), fileSize(qRgb(1, 1, 1)) + fileSize(qRgb(2, 2, 2)));
     entry("撤销").trigger();
     EXPECT_TRUE(gui_test::waitUntil([&] { return controls().pictureBox->picture() == first; }));
+}
+
+// Photos opened one after another: what the history holds of them, its kept
+// pictures and the full-size photos it keeps alive, stays within its budget
+// plus one photo, however many steps follow.
+TEST_F(EditHistoryTest, PictureStepsPastTheBudgetKeepNoFullSizePhotos) {
+    constexpr int kWidth = 4000;
+    constexpr int kHeight = 3000;
+    constexpr qint64 kPhotoPixelBytes = qint64{kWidth} * kHeight * 4;
+    // One buffer of pixels under every photo; each photo tells when its last
+    // holder lets go, so the full-size photos held can be counted.
+    std::vector<uchar> pixels(static_cast<std::size_t>(kPhotoPixelBytes), 0x80);
+    int photosAlive = 0;
+    const auto released = [](void* alive) { --*static_cast<int*>(alive); };
+    auto& history = *window.findChild<EditHistory*>();
+    const QByteArray photoFile(6'000'000, 'j');  // what a 4000 x 3000 JPEG takes
+    qint64 peak = 0;
+    for (int step = 0; step < 100; ++step) {
+        {
+            ShownPicture photo;
+            photo.picture = QImage(pixels.data(), kWidth, kHeight, QImage::Format_RGB32, released,
+                                   &photosAlive);
+            ++photosAlive;
+            photo.bytes = photoFile;
+            history.recordPicture(photo, QStringLiteral("photo"));
+        }
+        peak = std::max(peak, history.pictureBytesKept() + photosAlive * kPhotoPixelBytes);
+    }
+    EXPECT_LE(peak, EditHistory::kPictureBytesLimit + kPhotoPixelBytes);
+    EXPECT_EQ(stack().count(), EditHistory::kStepLimit);
+    history.recordPicture({}, {});
+    stack().clear();  // lets go of every photo while their pixels are still there
+    EXPECT_EQ(photosAlive, 0);
 }
 
 }  // namespace
