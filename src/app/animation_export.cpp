@@ -1,8 +1,5 @@
 #include "animation_export.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <chrono>
 #include <future>
 #include <memory>
@@ -24,11 +21,6 @@ using namespace std::chrono_literals;
 std::optional<QImage> composedThere(const SharedMailbox& mailbox,
                                     const AnimationExport::Compose& compose, QImage frame,
                                     const std::stop_token& stop) {
-    // An export that found no worker runs on the interface thread itself, where
-    // waiting for the mailbox would wait for ever.
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        return compose(frame);
-    }
     auto composed = std::make_shared<std::promise<QImage>>();
     std::future<QImage> result = composed->get_future();
     mailbox->post(
@@ -94,9 +86,9 @@ AnimationExport::~AnimationExport() {
     mailbox_->close();
 }
 
-void AnimationExport::start(QByteArray gif, QSize boxSize,
+bool AnimationExport::start(QByteArray gif, QSize boxSize,
                             std::function<void(const ExportedGif&)> done) {
-    writing_.start(
+    return writing_.startOnWorker(
         [gif = std::move(gif), boxSize, mailbox = mailbox_, compose = compose_,
          receiver = this](const std::stop_token& stop) {
             const auto progress = [&mailbox, receiver, &stop](int framesDone, int frameTotal) {

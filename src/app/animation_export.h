@@ -3,7 +3,8 @@
 // a worker, each composed on the interface thread exactly as a still copy of
 // it would be (the caller's `compose`), and written with the source's delays
 // and loop count. Only the latest export runs: a newer one stops the one on
-// its way, and the window never waits for one.
+// its way, and the window never waits for one: an export runs on a worker or
+// not at all.
 
 #include <QByteArray>
 #include <QImage>
@@ -37,8 +38,10 @@ public:
     AnimationExport& operator=(const AnimationExport&) = delete;
 
     // Writes `gif` with its frames stretched over `boxSize`; `done` gets the
-    // GIF unless a later start or stop overtook it.
-    void start(QByteArray gif, QSize boxSize, std::function<void(const ExportedGif&)> done);
+    // GIF unless a later start or stop overtook it. False, and `done` never
+    // called, when no worker can be had.
+    [[nodiscard]] bool start(QByteArray gif, QSize boxSize,
+                             std::function<void(const ExportedGif&)> done);
     void stop() { writing_.cancel(); }
 
 signals:

@@ -58,27 +58,33 @@ public:
     template <typename Work, typename Deliver, typename Ended = void (*)()>
     void start(
         Work work, Deliver deliver, Ended ended = [] {}) {
+        if (!startOnWorker(work, deliver, ended)) {
+            deliver(work(stop_.get_token()));
+            ended();
+        }
+    }
+
+    // As start, for work too long to run where it would freeze the window:
+    // false when no worker can be had, and then nothing runs or is delivered.
+    template <typename Work, typename Deliver, typename Ended = void (*)()>
+    bool startOnWorker(
+        Work work, Deliver deliver, Ended ended = [] {}) {
         cancel();
         const std::uint64_t request = latest_;
         stop_ = std::stop_source();
         // `this` is used only in what the mailbox delivers, which never outlives it.
-        const bool started =
-            tasks_.start([this, request, work, deliver, ended, overtaken = stop_.get_token(),
-                          mailbox = mailbox_](const std::stop_token& shutDown) mutable {
-                const EitherStop stop(overtaken, shutDown);
-                Result result = work(stop.token());
-                mailbox->post([this, request, deliver = std::move(deliver),
-                               ended = std::move(ended), result = std::move(result)]() mutable {
-                    if (request == latest_) {
-                        deliver(std::move(result));
-                    }
-                    ended();
-                });
+        return tasks_.start([this, request, work, deliver, ended, overtaken = stop_.get_token(),
+                             mailbox = mailbox_](const std::stop_token& shutDown) mutable {
+            const EitherStop stop(overtaken, shutDown);
+            Result result = work(stop.token());
+            mailbox->post([this, request, deliver = std::move(deliver), ended = std::move(ended),
+                           result = std::move(result)]() mutable {
+                if (request == latest_) {
+                    deliver(std::move(result));
+                }
+                ended();
             });
-        if (!started) {
-            deliver(work(stop_.get_token()));
-            ended();
-        }
+        });
     }
 
     // The running work stops, and its result, should it still arrive, is not delivered.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "animation_export.h"
+#include "gif_exports.h"
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_drag_data.h"
 #include "picture_output.h"
@@ -82,6 +83,8 @@ void PictureDrag::startDrag() {
         });
     if (animated) {
         offered->announceGif();
+    } else if (output_.moving()) {
+        emit failed(QStringLiteral("拖出动图失败：") + GifExports::noWorkerReason());
     }
     emit dragStarted(*offered);
     const QPointer<QDrag> drag = new QDrag(pictureBox_);

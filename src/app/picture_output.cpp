@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "animation_export.h"
+#include "gif_exports.h"
 #include "moxilo/export/picture_copy.h"
 #include "picture_dialogs.h"
 #include "picture_player.h"
@@ -80,14 +81,14 @@ void PictureOutput::namePictureShown(const QString& name) {
 }
 
 void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks) {
-    animationExport_ = new AnimationExport(
+    gifExports_ = new GifExports(
         tasks, [this](const QImage& boxFrame) { return finishedPictureOf(boxFrame); }, this);
     connect(&player, &PicturePlayer::gifShown, this, [this](const QByteArray& gif) {
         shownName_.reset();  // named afresh when it is one of the user's
         movingGif_ = gif;
-        animationExport_->stop();  // a newer picture overtakes the export on its way
+        gifExports_->letHandOutGo();  // a copy or drag of the picture before is let go
     });
-    connect(animationExport_, &AnimationExport::progressed, this, &PictureOutput::progressed);
+    connect(gifExports_, &GifExports::progressed, this, &PictureOutput::progressed);
 }
 
 QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) const {
@@ -100,45 +101,51 @@ QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) const {
 }
 
 bool PictureOutput::moving() const {
-    return !movingGif_.isEmpty() && animationExport_ != nullptr;
+    return !movingGif_.isEmpty() && gifExports_ != nullptr;
 }
 
 bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done) {
-    if (!moving()) {
-        return false;
-    }
-    animationExport_->start(movingGif_, widgets_.pictureBox->size(), std::move(done));
-    return true;
+    return moving() &&
+           gifExports_->handOut(movingGif_, widgets_.pictureBox->size(), std::move(done));
 }
 
 void PictureOutput::copy() {
     const QImage still = finishedPicture();
     exporting::copyToClipboard(still, *QGuiApplication::clipboard());
-    exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
-        if (exported.bytes.isEmpty()) {
-            emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
-            return;
-        }
-        const QString file =
-            exporting::writeOutgoingFile(outgoing_.next(), name, "gif", exported.bytes);
-        exporting::copyToClipboard(still, exported.bytes, file, *QGuiApplication::clipboard());
-        emit gifWritten();
-    });
+    const bool onItsWay =
+        exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
+            if (exported.bytes.isEmpty()) {
+                emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
+                return;
+            }
+            const QString file =
+                exporting::writeOutgoingFile(outgoing_.next(), name, "gif", exported.bytes);
+            exporting::copyToClipboard(still, exported.bytes, file, *QGuiApplication::clipboard());
+            emit gifWritten();
+        });
+    if (moving() && !onItsWay) {
+        emit failed(QStringLiteral("复制失败：") + GifExports::noWorkerReason());
+    }
 }
 
 void PictureOutput::saveGifTo(const QString& path) {
-    const bool started = exportAnimation([this, path](const ExportedGif& exported) {
-        const QString failure = exported.bytes.isEmpty()
-                                    ? gifReason(exported.outcome)
-                                    : exporting::saveBytes(path, exported.bytes);
-        if (failure.isEmpty()) {
-            emit gifWritten();
-        } else {
-            emit failed(QStringLiteral("保存失败：") + failure);
-        }
-    });
-    if (!started) {
+    if (!moving()) {
         emit failed(QStringLiteral("保存失败：图片不是动图"));
+        return;
+    }
+    const bool started = gifExports_->save(
+        movingGif_, widgets_.pictureBox->size(), [this, path](const ExportedGif& exported) {
+            const QString failure = exported.bytes.isEmpty()
+                                        ? gifReason(exported.outcome)
+                                        : exporting::saveBytes(path, exported.bytes);
+            if (failure.isEmpty()) {
+                emit gifWritten();
+            } else {
+                emit failed(QStringLiteral("保存失败：") + failure);
+            }
+        });
+    if (!started) {
+        emit failed(QStringLiteral("保存失败：") + GifExports::noWorkerReason());
     }
 }
 

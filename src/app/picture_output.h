@@ -20,9 +20,9 @@ class QWidget;
 
 namespace moxilo::app {
 
-class AnimationExport;
 class BackgroundTasks;
 class CatalogueList;
+class GifExports;
 class PictureBox;
 class PicturePlayer;
 struct ExportedGif;
@@ -53,9 +53,10 @@ public:
     [[nodiscard]] QImage finishedPictureOf(const QImage& boxFrame) const;
     // Whether the picture shown moves, so it goes out as an animated GIF.
     [[nodiscard]] bool moving() const;
-    // Starts writing the picture that moves as a GIF on a worker; `done` gets
-    // it unless a later export or picture overtakes it. False, and `done`
-    // never called, when the picture does not move.
+    // Starts writing the picture that moves as a GIF on a worker, for a copy
+    // or a drag; `done` gets it unless a later copy, drag or picture overtakes
+    // it. False, and `done` never called, when the picture does not move or
+    // no worker can be had.
     bool exportAnimation(std::function<void(const ExportedGif&)> done);
     // A new folder for the next file to go out; empty when none can be made.
     [[nodiscard]] QString nextOutgoingFolder() { return outgoing_.next(); }
@@ -66,8 +67,9 @@ public:
     void saveWithDialog();
     // Writes the finished picture; a failure's reason goes out as `failed`.
     bool saveTo(const QString& path, exporting::PictureFileFormat chosen);
-    // Writes the picture that moves as a GIF once it is composed (on a worker);
-    // `failed` says why it could not be.
+    // Writes the picture that moves as a GIF once it is composed (on a worker),
+    // whatever is copied, dragged or shown meanwhile; `failed` says why it
+    // could not be.
     void saveGifTo(const QString& path);
 
     // The picture box now shows a picture of the user's, named `name`; the
@@ -89,7 +91,7 @@ private:
     // Files that go out (dragged, or copied as an animation) live here as long as the program.
     exporting::OutgoingFolder outgoing_;
     QByteArray movingGif_;  // of the picture shown, when it moves
-    AnimationExport* animationExport_ = nullptr;
+    GifExports* gifExports_ = nullptr;
 };
 
 }  // namespace moxilo::app

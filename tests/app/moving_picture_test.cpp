@@ -472,29 +472,6 @@ TEST_F(MovingOutputTest, CopyOffersTheAnimationItsFileAndTheFrameOnScreen) {
         << "the frame on screen";
 }
 
-TEST_F(MovingOutputTest, ANewerExportOrPictureStopsTheExportOnItsWay) {
-    QSignalSpy written(&output(), &PictureOutput::gifWritten);
-    const QString overtaken = folder.filePath(QStringLiteral("overtaken.gif"));
-    const QString latest = folder.filePath(QStringLiteral("latest.gif"));
-    output().saveGifTo(overtaken);
-    output().saveGifTo(latest);
-    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
-    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(QFile::exists(latest));
-    EXPECT_FALSE(QFile::exists(overtaken));
-
-    const QString beforeAStill = folder.filePath(QStringLiteral("before-a-still.gif"));
-    output().saveGifTo(beforeAStill);
-    open(test_pictures::encodedPicture(QImage(4, 4, QImage::Format_RGB32), "PNG"),
-         QStringLiteral("still.png"));
-    ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }));
-    ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(QFile::exists(beforeAStill));
-    EXPECT_EQ(written.size(), 1);
-}
-
 // A site that takes the connection and never answers: a page load stays on its way.
 class SilentSite {
 protected:
@@ -584,6 +561,35 @@ TEST_F(PlayingInTheWindowTest, TheSaveDialogOfAStillOffersNoGif) {
     EXPECT_EQ(seen.filters.size(), 3);
     EXPECT_EQ(seen.chosen, QStringLiteral("PNG 图片 (*.png)"));
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("still-out.png"))));
+}
+
+// A save is never overtaken: a copy made at once of the same long GIF shares its
+// export, and both get the GIF.
+TEST_F(PlayingInTheWindowTest, ALongGifSavedAndAtOnceCopiedIsWrittenForBoth) {
+    constexpr int kFrames = 200;
+    open(movingGif(std::vector<int>(kFrames, 2), 0), QStringLiteral("long.gif"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+    auto& output = *window.findChild<PictureOutput*>();
+    QSignalSpy written(&output, &PictureOutput::gifWritten);
+    QSignalSpy failures(&output, &PictureOutput::failed);
+    QSignalSpy progress(&output, &PictureOutput::progressed);
+    const QString path = folder.filePath(QStringLiteral("long-saved.gif"));
+    output.saveGifTo(path);
+    output.copy();
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 2 || !failures.isEmpty(); },
+                                    std::chrono::seconds(60)));
+    EXPECT_TRUE(failures.isEmpty()) << failures.front().front().toString().toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "the save was dropped";
+    const QByteArray gif = saved.readAll();
+    animation::GifFrameWalk walk(gif);
+    int frames = 0;
+    while (walk.next()) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, kFrames);
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")), gif);
+    EXPECT_EQ(progress.size(), kFrames) << "one export for both";
 }
 
 // A drag out of the picture box while the picture moves, started by real
@@ -724,6 +730,56 @@ TEST_F(MovingDragTest, AStillShownAfterItDragsAsAStill) {
               (QStringList{QStringLiteral("image/png"), QStringLiteral("text/uri-list")}));
     EXPECT_EQ(tasks.running(), 0) << "nothing is exported";
 }
+
+// What the user may do while a save of the moving picture is on its way.
+class ASaveIsNeverDroppedTest;
+struct WhileSaving {
+    const char* name;
+    void (*act)(ASaveIsNeverDroppedTest&);
+};
+
+class ASaveIsNeverDroppedTest : public MovingDragTest,
+                                public ::testing::WithParamInterface<WhileSaving> {
+public:
+    void copy() { output().copy(); }
+    void drag() {
+        dragOut([](const QMimeData& /*offered*/) {});
+    }
+    void saveElsewhere() { output().saveGifTo(folder.filePath(QStringLiteral("elsewhere.gif"))); }
+    void show(const QByteArray& picture, const QString& name) { open(picture, name); }
+};
+
+TEST_P(ASaveIsNeverDroppedTest, TheFileHoldsThePictureTheSaveWasAskedFor) {
+    QSignalSpy failures(&output(), &PictureOutput::failed);
+    const QString path = folder.filePath(QStringLiteral("saved.gif"));
+    output().saveGifTo(path);
+    GetParam().act(*this);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return QFile::exists(path) || !failures.isEmpty(); }));
+    settle();
+    EXPECT_TRUE(failures.isEmpty()) << failures.front().front().toString().toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "the save was dropped";
+    expectCaptionedFrames(saved.readAll());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ASaveIsNeverDroppedTest,
+    ::testing::Values(WhileSaving{"Copy", [](ASaveIsNeverDroppedTest& test) { test.copy(); }},
+                      WhileSaving{"Drag", [](ASaveIsNeverDroppedTest& test) { test.drag(); }},
+                      WhileSaving{"AnotherSave",
+                                  [](ASaveIsNeverDroppedTest& test) { test.saveElsewhere(); }},
+                      WhileSaving{"AnotherMovingPicture",
+                                  [](ASaveIsNeverDroppedTest& test) {
+                                      test.show(movingGif({5, 5}, 0), QStringLiteral("other.gif"));
+                                      test.copy();
+                                  }},
+                      WhileSaving{"AStill",
+                                  [](ASaveIsNeverDroppedTest& test) {
+                                      test.show(test_pictures::encodedPicture(
+                                                    QImage(4, 4, QImage::Format_RGB32), "PNG"),
+                                                QStringLiteral("still.png"));
+                                  }}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace moxilo::app
