@@ -68,13 +68,14 @@ bool BoundedServer::process_and_close_socket(socket_t socket) {
         return false;
     }
     const StopCheck stopCheck = [this] { return stopping(); };
-    BudgetedSocketStream stream(
-        socket, seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
-        seconds(write_timeout_sec_) + microseconds(write_timeout_usec_), stopCheck);
-    auto headDeadline = job.queuedAt + limits_.headDeadline;
+    BudgetedSocketStream stream(socket,
+                                seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
+                                seconds(write_timeout_sec_) + microseconds(write_timeout_usec_),
+                                limits_.deadlines, stopCheck);
+    stream.startRequest(job.queuedAt);
     const auto nextRequestArrives = [&] {
         const auto idleEnd =
-            std::min(steady_clock::now() + seconds(keep_alive_timeout_sec_), headDeadline);
+            std::min(steady_clock::now() + seconds(keep_alive_timeout_sec_), stream.headDeadline());
         return stream.hasBufferedInput() || socketReadyBefore(socket, POLLIN, idleEnd, stopCheck);
     };
 
@@ -82,7 +83,6 @@ bool BoundedServer::process_and_close_socket(socket_t socket) {
     bool refused = false;
     for (std::size_t left = keep_alive_max_count_; left > 0 && !refused && nextRequestArrives();
          --left) {
-        stream.startRequest(headDeadline);
         bool connectionClosed = false;
         bool bodyRefused = false;
         served =
@@ -95,11 +95,11 @@ bool BoundedServer::process_and_close_socket(socket_t socket) {
                     request.set_header("Connection", "close");
                 }
             });
-        refused = stream.headRefused() || bodyRefused;
+        refused = stream.requestRefused() || bodyRefused;
         if (!served || connectionClosed) {
             break;
         }
-        headDeadline = steady_clock::now() + limits_.headDeadline;
+        stream.startRequest(steady_clock::now());
     }
     if (refused) {
         drainBeforeClosing(socket, stopCheck);

@@ -72,36 +72,45 @@ bool socketReadyBefore(socket_t socket, short events, steady_clock::time_point d
 
 BudgetedSocketStream::BudgetedSocketStream(socket_t socket, std::chrono::microseconds readTimeout,
                                            std::chrono::microseconds writeTimeout,
-                                           StopCheck stopping)
+                                           const ConnectionDeadlines& deadlines, StopCheck stopping)
     : socket_(socket),
       readTimeout_(readTimeout),
       writeTimeout_(writeTimeout),
+      deadlines_(deadlines),
       stopping_(std::move(stopping)) {}
 
 bool BudgetedSocketStream::is_readable() const {
     if (hasBufferedInput()) {
         return true;
     }
-    const auto timeoutEnd = steady_clock::now() + readTimeout_;
-    // Past the head, only the read time-out applies to the body.
-    const auto until = budget_.ended() ? timeoutEnd : std::min(timeoutEnd, headDeadline_);
-    return socketReadyBefore(socket_, POLLIN, until, stopping_);
+    return socketReadyBefore(
+        socket_, POLLIN, std::min(steady_clock::now() + readTimeout_, readDeadline()), stopping_);
 }
 
 bool BudgetedSocketStream::is_writable() const {
-    return socketReadyBefore(socket_, POLLOUT, steady_clock::now() + writeTimeout_, stopping_);
+    const auto now = steady_clock::now();
+    if (sendDeadline_ && now >= *sendDeadline_) {
+        return false;
+    }
+    const auto timeoutEnd = now + writeTimeout_;
+    return socketReadyBefore(socket_, POLLOUT,
+                             sendDeadline_ ? std::min(timeoutEnd, *sendDeadline_) : timeoutEnd,
+                             stopping_);
 }
 
 ssize_t BudgetedSocketStream::read(char* ptr, size_t size) {
     if (size == 0) {
         return 0;
     }
-    if (headRefused()) {
+    if (requestRefused()) {
         return -1;
     }
+    // What is written after this read is another response, or the rest of
+    // this request's answer (after "100 Continue"): it has a deadline of its own.
+    sendDeadline_.reset();
     if (!hasBufferedInput()) {
         if (!is_readable()) {
-            headLate_ = !budget_.ended() && steady_clock::now() >= headDeadline_;
+            late_ = steady_clock::now() >= readDeadline();
             return -1;
         }
         const ssize_t received = recv(socket_, buffer_.data(), buffer_.size(), 0);
@@ -125,10 +134,18 @@ ssize_t BudgetedSocketStream::read(char* ptr, size_t size) {
 }
 
 ssize_t BudgetedSocketStream::write(const char* ptr, size_t size) {
-    if (!is_writable()) {
-        return -1;
+    if (!sendDeadline_) {
+        sendDeadline_ = steady_clock::now() + deadlines_.send;
     }
-    return send(socket_, ptr, size, MSG_NOSIGNAL);
+    // Never a blocking send: one that waits for a slow reader to make room
+    // would hold the worker past the deadline and past the server's stop.
+    while (is_writable()) {
+        const ssize_t sent = send(socket_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            return sent;
+        }
+    }
+    return -1;
 }
 
 void BudgetedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const {

@@ -66,8 +66,8 @@ void servePicture(const httplib::Request& request, httplib::Response& response) 
 
 }  // namespace
 
-DemoServer::DemoServer(ListingCharset charset, std::chrono::milliseconds headDeadline)
-    : server_({kMaxRequestBody, headDeadline, kConnectionWorkers, kMaxWaitingConnections}) {
+DemoServer::DemoServer(ListingCharset charset, const ConnectionDeadlines& deadlines)
+    : server_({kMaxRequestBody, deadlines, kConnectionWorkers, kMaxWaitingConnections}) {
     server_.set_socket_options(reuseAddressOnly);
     server_.Get(R"(/face/ListWithImage\.aspx)",
                 [charset](const httplib::Request& request, httplib::Response& response) {

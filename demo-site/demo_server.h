@@ -19,6 +19,14 @@ inline constexpr std::size_t kMaxRequestBody = 1024 * 1024;
 // the end of its previous request: a client that trickles a head gives up its
 // worker by then.
 inline constexpr std::chrono::milliseconds kDefaultHeadDeadline{10000};
+// Time for each whole request, body included, from the same moment: a client
+// that trickles a body gives up its worker by then.
+inline constexpr std::chrono::milliseconds kDefaultRequestDeadline{20000};
+// Time for each response to be sent whole: a client that reads it slowly
+// gives up its worker by then. The largest response is about a megabyte.
+inline constexpr std::chrono::milliseconds kDefaultSendDeadline{20000};
+inline constexpr ConnectionDeadlines kDefaultDeadlines{
+    kDefaultHeadDeadline, kDefaultRequestDeadline, kDefaultSendDeadline};
 // Connections served at once, and accepted ones that may wait for a worker;
 // a connection that finds both full is closed at once.
 inline constexpr std::size_t kConnectionWorkers = 8;
@@ -32,7 +40,7 @@ struct BindResult {
 class DemoServer {
 public:
     explicit DemoServer(ListingCharset charset,
-                        std::chrono::milliseconds headDeadline = kDefaultHeadDeadline);
+                        const ConnectionDeadlines& deadlines = kDefaultDeadlines);
 
     // Binds the loopback address at `port`, 0 for any free port. A port that
     // another server listens on, a second demo site included, is an error.

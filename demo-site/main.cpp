@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    DemoServer server(parsed.options.charset, parsed.options.headDeadline);
+    DemoServer server(parsed.options.charset, parsed.options.deadlines);
     const BindResult bound = server.bind(parsed.options.port);
     if (bound.error == std::errc::address_in_use) {
         std::cerr << "moxilo-demo-site: port " << bound.port << " on " << kLoopbackAddress

@@ -2,7 +2,10 @@
 
 #include "demo_server.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -10,7 +13,18 @@ namespace moxilo::demo_site {
 namespace {
 
 constexpr int kMaxPort = 65535;
-constexpr int kMaxHeadDeadlineMs = 600000;
+constexpr int kMaxDeadlineMs = 600000;
+
+struct DeadlineOption {
+    std::string_view name;
+    std::chrono::milliseconds ConnectionDeadlines::*deadline;
+};
+
+constexpr std::array kDeadlineOptions{
+    DeadlineOption{"--head-deadline-ms", &ConnectionDeadlines::head},
+    DeadlineOption{"--request-deadline-ms", &ConnectionDeadlines::request},
+    DeadlineOption{"--send-deadline-ms", &ConnectionDeadlines::send},
+};
 
 std::optional<int> numberWithin(std::string_view text, int lowest, int highest) {
     int number = 0;
@@ -25,7 +39,7 @@ std::optional<int> numberWithin(std::string_view text, int lowest, int highest) 
 }  // namespace
 
 ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
-    ParsedOptions parsed{{.port = kDefaultPort, .headDeadline = kDefaultHeadDeadline}, {}};
+    ParsedOptions parsed{{.port = kDefaultPort, .deadlines = kDefaultDeadlines}, {}};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view option = arguments[i];
         if (option == "--help" || option == "-h") {
@@ -36,7 +50,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
             parsed.options.stopWhenStdinCloses = true;
             continue;
         }
-        if (option != "--port" && option != "--charset" && option != "--head-deadline-ms") {
+        const auto* deadlineOption =
+            std::ranges::find(kDeadlineOptions, option, &DeadlineOption::name);
+        if (option != "--port" && option != "--charset" &&
+            deadlineOption == kDeadlineOptions.end()) {
             return {parsed.options, "unknown option \"" + std::string(option) + "\""};
         }
         if (i + 1 == arguments.size()) {
@@ -50,14 +67,15 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
                                             std::string(value) + "\""};
             }
             parsed.options.port = *port;
-        } else if (option == "--head-deadline-ms") {
-            const auto deadline = numberWithin(value, 1, kMaxHeadDeadlineMs);
+        } else if (deadlineOption != kDeadlineOptions.end()) {
+            const auto deadline = numberWithin(value, 1, kMaxDeadlineMs);
             if (!deadline) {
-                return {parsed.options, "--head-deadline-ms takes a number from 1 to " +
-                                            std::to_string(kMaxHeadDeadlineMs) + ", not \"" +
+                return {parsed.options, std::string(option) + " takes a number from 1 to " +
+                                            std::to_string(kMaxDeadlineMs) + ", not \"" +
                                             std::string(value) + "\""};
             }
-            parsed.options.headDeadline = std::chrono::milliseconds(*deadline);
+            parsed.options.deadlines.*(deadlineOption->deadline) =
+                std::chrono::milliseconds(*deadline);
         } else {
             const auto charset = listingCharsetNamed(value);
             if (!charset) {
@@ -72,7 +90,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
 
 std::string usage() {
     return "usage: moxilo-demo-site [--port N] [--charset utf-8-declared|utf-8|gbk] "
-           "[--stop-when-stdin-closes] [--head-deadline-ms MS]\n"
+           "[--stop-when-stdin-closes]\n"
+           "                        [--head-deadline-ms MS] [--request-deadline-ms MS] "
+           "[--send-deadline-ms MS]\n"
            "\n"
            "Serves the demo face catalogue on http://127.0.0.1:N (" +
            std::to_string(kDefaultPort) +
@@ -94,6 +114,14 @@ std::string usage() {
            "                   previous request's end (" +
            std::to_string(kDefaultHeadDeadline.count()) +
            " by default; shorter for tests)\n"
+           "  --request-deadline-ms MS\n"
+           "                   the same for each whole request, body included (" +
+           std::to_string(kDefaultRequestDeadline.count()) +
+           " by default)\n"
+           "  --send-deadline-ms MS\n"
+           "                   time for each response to be sent whole, from its first byte (" +
+           std::to_string(kDefaultSendDeadline.count()) +
+           " by default)\n"
            "  --help           this text\n";
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The demo site's command line.
 
+#include "budgeted_socket_stream.h"
 #include "listing_page.h"
 
-#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,8 +12,8 @@ namespace moxilo::demo_site {
 
 struct DemoSiteOptions {
     int port;
-    // For tests, which cannot wait the default ten seconds.
-    std::chrono::milliseconds headDeadline;
+    // Shorter for tests, which cannot wait the default seconds.
+    ConnectionDeadlines deadlines;
     ListingCharset charset = ListingCharset::Utf8Declared;
     bool showHelp = false;
     // Serve until standard input reaches its end: the program that started

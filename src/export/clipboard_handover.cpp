@@ -14,14 +14,15 @@
 #include <string>
 
 #include "clipboard_keeper_start.h"
+#include "moxilo/export/picture_copy.h"
 
 namespace moxilo::exporting {
+namespace {
 
-bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgram,
-                              std::chrono::milliseconds bound) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard.ownsClipboard()) {
-        return false;
-    }
+// Starts the keeper with what the clipboard offers and waits, answering paste
+// requests, until the keeper owns the clipboard, at most `bound`. True when it does.
+bool keeperTakesOver(QClipboard& clipboard, const QString& keeperProgram,
+                     std::chrono::milliseconds bound) {
     // This program's own offer: nothing another program offers is decoded here.
     const QMimeData* offer = clipboard.mimeData();
     const std::optional<std::string> handover =
@@ -57,6 +58,22 @@ bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgra
     // left to outlive the program, which ends next.
     waitpid(*keeper, nullptr, WNOHANG);
     return !clipboard.ownsClipboard();
+}
+
+}  // namespace
+
+bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgram,
+                              std::chrono::milliseconds bound) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard.ownsClipboard()) {
+        return false;
+    }
+    if (keeperTakesOver(clipboard, keeperProgram, bound)) {
+        return true;
+    }
+    // The program's file goes with the program: a clipboard manager that
+    // saves the clipboard as the program ends gets the bytes only.
+    withdrawOfferedFile(clipboard);
+    return false;
 }
 
 }  // namespace moxilo::exporting

@@ -197,5 +197,10 @@ int main(int argc, char* argv[]) {
         }
     });
     ownership.start(kOwnershipCheck);
-    return QGuiApplication::exec();
+    const int exitCode = QGuiApplication::exec();
+    // On the way out Qt hands what the keeper still owns to a clipboard
+    // manager, which may have started since: it gets the bytes only, as a
+    // manager running from the start does, since the file goes with the keeper.
+    moxilo::exporting::withdrawOfferedFile(clipboard);
+    return exitCode;
 }

@@ -73,4 +73,12 @@ bool copyToClipboard(const QImage& picture, const QByteArray& gif, const QString
     return true;
 }
 
+void withdrawOfferedFile(QClipboard& clipboard) {
+    // The clipboard hands back the offer it owns read-only, though it is ours
+    // to change; it lists and serves the formats afresh on each request.
+    if (const auto* offer = dynamic_cast<const PictureOffer*>(clipboard.mimeData())) {
+        const_cast<PictureOffer*>(offer)->withdrawFile();
+    }
+}
+
 }  // namespace moxilo::exporting

@@ -21,6 +21,10 @@ PictureOffer::PictureOffer(QImage picture, QByteArray gif, const QString& gifFil
     }
 }
 
+void PictureOffer::withdrawFile() {
+    removeFormat(QStringLiteral("text/uri-list"));
+}
+
 QStringList PictureOffer::formats() const {
     QStringList offered = QMimeData::formats() << QString::fromLatin1(kBmpMimeType);
     if (!gif_.isEmpty()) {

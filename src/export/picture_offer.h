@@ -32,6 +32,9 @@ public:
     // BMP bytes, which need no compression.
     QStringList formats() const override;
 
+    // The file is no longer offered; the picture and its bytes still are.
+    void withdrawFile();
+
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 

@@ -19,7 +19,7 @@ struct OptionsCase {
     ListingCharset charset;
     bool help;
     std::string error;  // a part of the message; empty: accepted
-    std::chrono::milliseconds headDeadline = kDefaultHeadDeadline;
+    ConnectionDeadlines deadlines = kDefaultDeadlines;
 };
 
 void PrintTo(const OptionsCase& options, std::ostream* out) {
@@ -45,7 +45,7 @@ TEST_P(OptionsTest, Parses) {
     EXPECT_EQ(parsed.options.port, expected.port);
     EXPECT_EQ(parsed.options.charset, expected.charset);
     EXPECT_EQ(parsed.options.showHelp, expected.help);
-    EXPECT_EQ(parsed.options.headDeadline, expected.headDeadline);
+    EXPECT_EQ(parsed.options.deadlines, expected.deadlines);
 }
 
 using namespace std::chrono_literals;
@@ -73,14 +73,36 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--charset"}, 0, kDeclared, false, "--charset needs a value"},
         OptionsCase{{"8377"}, 0, kDeclared, false, "unknown option \"8377\""},
         OptionsCase{{"--port=9000"}, 0, kDeclared, false, "unknown option"},
-        OptionsCase{{"--head-deadline-ms", "250"}, 8377, kDeclared, false, "", 250ms},
-        OptionsCase{{"--head-deadline-ms", "600000"}, 8377, kDeclared, false, "", 600s},
+        OptionsCase{{"--head-deadline-ms", "250"},
+                    8377,
+                    kDeclared,
+                    false,
+                    "",
+                    {250ms, kDefaultRequestDeadline, kDefaultSendDeadline}},
+        OptionsCase{{"--head-deadline-ms", "600000"},
+                    8377,
+                    kDeclared,
+                    false,
+                    "",
+                    {600s, kDefaultRequestDeadline, kDefaultSendDeadline}},
         OptionsCase{{"--head-deadline-ms", "0"}, 0, kDeclared, false, "--head-deadline-ms takes"},
         OptionsCase{
             {"--head-deadline-ms", "600001"}, 0, kDeclared, false, "--head-deadline-ms takes"},
         OptionsCase{{"--head-deadline-ms", "1s"}, 0, kDeclared, false, "--head-deadline-ms takes"},
         OptionsCase{
-            {"--head-deadline-ms"}, 0, kDeclared, false, "--head-deadline-ms needs a value"}));
+            {"--head-deadline-ms"}, 0, kDeclared, false, "--head-deadline-ms needs a value"},
+        OptionsCase{{"--request-deadline-ms", "600000", "--send-deadline-ms", "1"},
+                    8377,
+                    kDeclared,
+                    false,
+                    "",
+                    {kDefaultHeadDeadline, 600s, 1ms}},
+        OptionsCase{
+            {"--request-deadline-ms", "0"}, 0, kDeclared, false, "--request-deadline-ms takes"},
+        OptionsCase{
+            {"--send-deadline-ms", "600001"}, 0, kDeclared, false, "--send-deadline-ms takes"},
+        OptionsCase{
+            {"--send-deadline-ms"}, 0, kDeclared, false, "--send-deadline-ms needs a value"}));
 
 }  // namespace
 }  // namespace moxilo::demo_site

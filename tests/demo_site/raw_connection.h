@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +25,16 @@ namespace moxilo::demo_site {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // A `receiveBuffer` of 0 leaves the system's own, which grows as the
+    // connection is read.
+    explicit RawConnection(int port, int receiveBuffer = 0)
+        : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
         const timeval timeout{2, 0};
         setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        if (receiveBuffer > 0) {
+            setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -49,6 +57,33 @@ public:
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
         return connected_;
+    }
+
+    // What the server takes of `bytes` now, without waiting for it to read.
+    std::size_t sendWithoutWaiting(std::string_view bytes) {
+        const ssize_t sent =
+            connected_ ? ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                       : -1;
+        return sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    }
+
+    // Up to `maxBytes` of what has arrived, without waiting for more; the
+    // number of bytes read. Notes whether the server has closed (or reset)
+    // the connection.
+    std::size_t receiveWithoutWaiting(std::size_t maxBytes) {
+        std::array<char, 4096> buffer{};
+        std::size_t received = 0;
+        while (received < maxBytes && !closedByServer_) {
+            const ssize_t count = recv(socket_, buffer.data(),
+                                       std::min(buffer.size(), maxBytes - received), MSG_DONTWAIT);
+            if (count > 0) {
+                received += static_cast<std::size_t>(count);
+                continue;
+            }
+            closedByServer_ = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        return received;
     }
 
     // Everything until the server closes the connection; cut short by the

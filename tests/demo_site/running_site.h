@@ -16,10 +16,8 @@ namespace moxilo::demo_site {
 class RunningSite {
 public:
     explicit RunningSite(ListingCharset charset = ListingCharset::Utf8Declared,
-                         std::chrono::milliseconds headDeadline = kDefaultHeadDeadline)
-        : server_(charset, headDeadline),
-          bound_(server_.bind(0)),
-          thread_([this] { server_.run(); }) {
+                         const ConnectionDeadlines& deadlines = kDefaultDeadlines)
+        : server_(charset, deadlines), bound_(server_.bind(0)), thread_([this] { server_.run(); }) {
         EXPECT_FALSE(bound_.error) << bound_.error.message();
         // stop() only reaches a server that has started serving.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -170,8 +170,9 @@ protected:
     }
 
     // A picture that moves copied by a program of its own, which hands it to
-    // the keeper and ends; the path of the GIF file that program offered.
-    QString copyMovingAndHandOver(const MovingPicture& moving) {
+    // the keeper (or to one that cannot start) and ends; the path of the GIF
+    // file that program offered.
+    QString copyMovingAndHandOver(const MovingPicture& moving, bool keeperStarts = true) {
         if (!moving.written) {
             ADD_FAILURE() << "the pictures were not written";
             return {};
@@ -179,8 +180,9 @@ protected:
         QProcess owner;
         owner.setProcessEnvironment(session.environment());
         owner.start(QStringLiteral(MOXILO_CLIPBOARD_OWNER),
-                    {QStringLiteral(MOXILO_CLIPBOARD_KEEPER), moving.stillPath(), moving.gifPath(),
-                     kGifFileName});
+                    {keeperStarts ? QStringLiteral(MOXILO_CLIPBOARD_KEEPER)
+                                  : moving.folder.filePath(QStringLiteral("no-keeper")),
+                     moving.stillPath(), moving.gifPath(), kGifFileName});
         QByteArray offered;
         EXPECT_TRUE(eventually([&] {
             offered = owner.readLine();
@@ -193,7 +195,7 @@ protected:
             << "the copy is pasteable while its program runs";
         owner.closeWriteChannel();
         EXPECT_TRUE(owner.waitForFinished(static_cast<int>(kSettleBound.count())));
-        EXPECT_EQ(owner.readAllStandardOutput().trimmed(), "handed over");
+        EXPECT_EQ(owner.readAllStandardOutput().trimmed(), keeperStarts ? "handed over" : "kept");
         return programFile;
     }
 
@@ -310,6 +312,24 @@ TEST_F(ClipboardAfterCloseTest, WithAManagerAMovingCopyGoesToTheManagerWithItsGi
     desktop_test::stop(manager);
 }
 
+// A program whose keeper cannot start owns the clipboard to its end, when
+// the manager saves it; the program's file goes with the program.
+TEST_F(ClipboardAfterCloseTest, WithAManagerAndNoKeeperTheManagerGetsNoFileOfTheProgram) {
+    QProcess manager;
+    ASSERT_TRUE(startManager(manager));
+    const MovingPicture moving;
+    const QString programFile = copyMovingAndHandOver(moving, false);
+    ASSERT_FALSE(programFile.isEmpty());
+
+    const QByteArray saved = nextSave(manager);
+    EXPECT_TRUE(saved.contains(" image/gif " + QByteArray::number(moving.gif.size())))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("text/uri-list")) << saved.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(programFile));
+
+    desktop_test::stop(manager);
+}
+
 // A descriptor opened without close-on-exec, as libcurl opens its sockets.
 class InheritableDescriptor {
 public:
@@ -411,6 +431,35 @@ TEST_F(KeeperTest, EndsWhenItsLifetimePassesAndTheClipboardAndItsFolderEmpty) {
     EXPECT_FALSE(clipboardPicture(session).has_value());
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(keptFile).path()))
         << "the keeper's folder goes with the keeper";
+}
+
+// A manager that starts while the keeper runs is handed the picture when the
+// keeper's time is up, as one running from the start is: it keeps bytes, and
+// a file's name would outlive the file, which goes with the keeper.
+TEST_F(KeeperTest, AManagerStartedLaterGetsNoFileWhenTheKeepersTimeIsUp) {
+    const MovingPicture moving;
+    // Long enough for the manager to start within it on a loaded machine.
+    start(moving.handedOver(), {QStringLiteral("10")});
+    ASSERT_TRUE(eventually([&] { return clipboardPicture(session).has_value(); }))
+        << "the keeper never served the picture; " << ended(keeper);
+    const QString keptFolder = QFileInfo(offeredFile(session)).path();
+    QProcess manager;
+    ASSERT_TRUE(startManager(manager));
+    ASSERT_EQ(keeper.state(), QProcess::Running) << "the keeper ended before the manager started";
+
+    const QByteArray saved = nextSave(manager);
+    EXPECT_TRUE(saved.contains(" image/gif " + QByteArray::number(moving.gif.size())))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("text/uri-list")) << saved.toStdString();
+    ASSERT_TRUE(keeper.waitForFinished(static_cast<int>(kSettleBound.count())));
+    EXPECT_FALSE(QFileInfo::exists(keptFolder)) << "the keeper's folder goes with the keeper";
+    const QString servedFile = offeredFile(session);
+    EXPECT_TRUE(servedFile.isEmpty() || QFileInfo::exists(servedFile))
+        << "the manager serves the removed " << servedFile.toStdString();
+    EXPECT_EQ(clipboardBytes(session, QStringLiteral("image/gif")), moving.gif)
+        << "the manager serves the animation";
+
+    desktop_test::stop(manager);
 }
 
 struct KeeperEnding {

@@ -30,7 +30,8 @@ std::optional<std::string> handoverOfOffer(const QMimeData& offer);
 // `keeperProgram` with handoverOfOffer of it, so the keeper offers what the
 // program offered, and serves paste requests until the keeper owns the
 // clipboard, at most `bound`. True when the keeper has taken it; false when
-// there was nothing to hand over or the keeper did not take it.
+// there was nothing to hand over or the keeper did not take it, and the offer
+// then names no file (withdrawOfferedFile), since the program's goes with it.
 bool handOverClipboardPicture(QClipboard& clipboard, const QString& keeperProgram,
                               std::chrono::milliseconds bound);
 

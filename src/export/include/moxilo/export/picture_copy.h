@@ -43,4 +43,11 @@ bool copyToClipboard(const QImage& picture, QClipboard& clipboard);
 bool copyToClipboard(const QImage& picture, const QByteArray& gif, const QString& gifFile,
                      QClipboard& clipboard);
 
+// Takes the file out of the picture this program still has on the clipboard,
+// every other format still offered. For a program about to remove the file: a
+// clipboard manager that saves the clipboard as the program ends keeps the
+// file's name, not the file. Nothing when the clipboard holds no picture of
+// this program.
+void withdrawOfferedFile(QClipboard& clipboard);
+
 }  // namespace moxilo::exporting
