@@ -313,7 +313,8 @@ bool CurlEasy::setRouting(const Routing& routing) {
     // routing before are taken out ("-name:port") before the new ones go in.
     CurlList list;
     for (const auto& [name, port] : hooks_->routing.loopbackNames) {
-        if (!appendToCurlList(list, ("-" + name + ":" + std::to_string(port)).c_str())) {
+        const std::string entry = "-" + name + ":" + std::to_string(port);
+        if (!appendToCurlList(list, entry.c_str())) {
             return false;
         }
     }
