@@ -15,13 +15,14 @@ QByteArray fetchFacePicture(const Site& site, std::string_view itemId,
     make.url = site.makeAddress(itemId);
     make.method = net::HttpMethod::post;
     make.body = makeFormBody();
+    make.routing = site.routing();
     net::submitForm(make, stop);  // the rendered picture is all that counts
 
     const std::string address = site.pictureAddress(itemId);
     if (address.empty() || stop.stop_requested()) {
         return {};
     }
-    const net::Response picture = downloader.download(address, std::move(stop));
+    const net::Response picture = downloader.download(address, std::move(stop), site.routing());
     if (!picture.ok()) {
         return {};  // a truncated picture is no picture
     }

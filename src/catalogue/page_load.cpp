@@ -9,6 +9,7 @@ PageLoad loadListingPage(const Site& site, int pageNumber, const std::stop_token
     load.pageNumber = pageNumber;
     net::PageRequest request;  // every argument but the address absent
     request.url = site.listingAddress(pageNumber);
+    request.routing = site.routing();
     const net::Response response = net::fetchPage(request, stop);
     if (!response.ok()) {
         load.failure = response.status;

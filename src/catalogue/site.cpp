@@ -15,7 +15,8 @@ bool isStoreId(std::string_view itemId) {
 
 }  // namespace
 
-Site::Site(std::string root) : root_(std::move(root)) {}
+Site::Site(std::string root, net::Routing routing)
+    : root_(std::move(root)), routing_(std::move(routing)) {}
 
 std::string Site::listingAddress(int pageNumber) const {
     return root_ + "/face/ListWithImage.aspx?pn=" + std::to_string(pageNumber);

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "moxilo/text/text_utils.h"
-#include "stand_in_registry.h"
 
 namespace moxilo::net {
 namespace {
@@ -127,11 +127,6 @@ bool isLocalHostName(std::string_view host) {
            (tail == 0 || host[tail - 1] == '.');
 }
 
-StandInRegistry<long>& standInPorts() {
-    static StandInRegistry<long> ports;
-    return ports;
-}
-
 }  // namespace
 
 std::optional<AddressReach> reachOfAddress(std::string_view address) {
@@ -188,20 +183,12 @@ bool TransferReachRule::admits(bool redirected, std::string_view host, AddressRe
     return redirectAllowed(origin_, reach);
 }
 
-AddressReach reachOfConnection(std::string_view address, long port) {
+AddressReach reachOfConnection(std::string_view address, long port, const Routing& routing) {
     const AddressReach reach = reachOfAddress(address).value_or(AddressReach::internet);
     const bool standsIn =
         reach == AddressReach::loopback &&
-        standInPorts().read([port](const auto& ports) { return ports.contains(port); });
+        std::ranges::find(routing.internetPorts, port) != routing.internetPorts.end();
     return standsIn ? AddressReach::internet : reach;
-}
-
-InternetStandIn::InternetStandIn(std::uint16_t loopbackPort) : port_(loopbackPort) {
-    standInPorts().add(port_);
-}
-
-InternetStandIn::~InternetStandIn() {
-    standInPorts().remove(port_);
 }
 
 }  // namespace moxilo::net

@@ -12,7 +12,6 @@
 #include "curl_url.h"
 #include "moxilo/net/address_reach.h"
 #include "moxilo/net/cookies.h"
-#include "moxilo/net/host_name_stand_in.h"
 #include "moxilo/text/text_utils.h"
 
 namespace moxilo::net {
@@ -114,6 +113,9 @@ struct CurlEasy::RequestHooks {
     bool proxied = false;
     bool keepsCookies = false;
     std::optional<CurlHeaderList> headers;
+    Routing routing;
+    // The resolve list libcurl reads at the start of each transfer.
+    CurlList resolveList;
     // Set while a transfer runs: still holds the previous response when the next
     // request of a redirect is about to go.
     const ResponseCollector* collector = nullptr;
@@ -154,7 +156,7 @@ struct CurlEasy::RequestHooks {
                std::string_view host) {
         // Through a proxy the connection leads to the proxy: only the URL tells where.
         const AddressReach reach =
-            proxied ? reachOfHostName(host) : reachOfConnection(primaryIp, primaryPort);
+            proxied ? reachOfHostName(host) : reachOfConnection(primaryIp, primaryPort, routing);
         return reachRule.admits(redirects > 0, host, reach);
     }
 
@@ -306,6 +308,33 @@ bool CurlEasy::setRedirects(bool follow, long maxRedirects) {
            setOption(h, CURLOPT_MAXREDIRS, maxRedirects);
 }
 
+bool CurlEasy::setRouting(const Routing& routing) {
+    // libcurl keeps a resolve list's names in the handle's cache for good: the names of the
+    // routing before are taken out ("-name:port") before the new ones go in.
+    CurlList list;
+    for (const auto& [name, port] : hooks_->routing.loopbackNames) {
+        const std::string entry = "-" + name + ":" + std::to_string(port);
+        if (!appendToCurlList(list, entry.c_str())) {
+            return false;
+        }
+    }
+    for (const auto& [name, port] : routing.loopbackNames) {
+        const std::string entry = name + ":" + std::to_string(port) + ":127.0.0.1";
+        if (!appendToCurlList(list, entry.c_str())) {
+            return false;
+        }
+    }
+    CURL* const h = handle_.get();
+    const bool changed = routing != hooks_->routing;
+    if (!setOption(h, CURLOPT_RESOLVE, list.get()) ||
+        !setOption(h, CURLOPT_FRESH_CONNECT, changed ? 1L : 0L)) {
+        return false;
+    }
+    hooks_->resolveList = std::move(list);
+    hooks_->routing = routing;
+    return true;
+}
+
 bool CurlEasy::setHeaders(CurlHeaderList headers) {
     hooks_->headers = std::move(headers);
     return setOption(handle_.get(), CURLOPT_HTTPHEADER, hooks_->headers->get());
@@ -339,10 +368,6 @@ TransferError CurlEasy::perform(ResponseCollector& collector) {
                            setOption(h, CURLOPT_WRITEFUNCTION, receiveBodyBytes) &&
                            setOption(h, CURLOPT_WRITEDATA, &collector);
     if (!receiving) {
-        return TransferError::requestNotSent;
-    }
-    const CurlList standInNames = hostNameStandInList();
-    if (!setOption(h, CURLOPT_RESOLVE, standInNames.get())) {
         return TransferError::requestNotSent;
     }
     hooks_->collector = &collector;

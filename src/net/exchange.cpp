@@ -13,7 +13,7 @@ std::optional<FetchError> prepare(CurlEasy& easy, const Exchange& exchange, std:
     if (!easy.setProxy(exchange.proxy)) {
         return FetchError::sessionFailed;
     }
-    if (!easy.setUrl(exchange.url)) {
+    if (!easy.setUrl(exchange.url) || !easy.setRouting(exchange.routing)) {
         return FetchError::connectionFailed;
     }
     if (!easy.setMethod(exchange.method, exchange.body) ||

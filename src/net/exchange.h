@@ -11,6 +11,7 @@
 #include "moxilo/net/curl_easy.h"
 #include "moxilo/net/http_method.h"
 #include "moxilo/net/response.h"
+#include "moxilo/net/routing.h"
 #include "moxilo/net/transfer_limits.h"
 #include "moxilo/text/codec.h"
 
@@ -38,6 +39,7 @@ struct Exchange {
     std::string proxy;  // host or host:port; empty: a direct connection
     std::optional<Credentials> serverCredentials;
     std::optional<Credentials> proxyCredentials;
+    Routing routing;  // none in the program: tests route names and ports of their own
 };
 
 // Runs `exchange` on a fresh handle. A setting that libcurl refuses fails the call before
@@ -50,7 +52,7 @@ Response perform(const Exchange& exchange, std::stop_token stop);
 
 // The same on `easy`, which keeps its connections from the exchanges it served before.
 // Those must have had this one's shape: credentials and the keeping of redirect cookies,
-// once set, stay with the handle.
+// once set, stay with the handle. Its routing does not: each exchange has its own.
 Response perform(CurlEasy& easy, const Exchange& exchange, std::stop_token stop);
 
 }  // namespace moxilo::net

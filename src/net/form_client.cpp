@@ -37,6 +37,7 @@ Response submitForm(const FormRequest& request, std::stop_token stop) {
     exchange.followRedirects = !request.noRedirect.value_or(false);
     exchange.timeouts = request.timeouts;
     exchange.proxy = request.proxyAddress.value_or("");
+    exchange.routing = request.routing;
     Response response = perform(exchange, std::move(stop));
     if (response.sentHeaders && method == HttpMethod::post) {
         response.sentBody = exchange.body;

@@ -55,6 +55,7 @@ Response fetchPage(const PageRequest& request, std::stop_token stop) {
     exchange.proxy = request.proxyAddress.value_or("");
     exchange.serverCredentials = credentials(request.serverUser, request.serverPassword);
     exchange.proxyCredentials = credentials(request.proxyUser, request.proxyPassword);
+    exchange.routing = request.routing;
     Response response = perform(exchange, std::move(stop));
     // Only a body that failed to arrive whole still hands on its headers and its page.
     if (response.error != FetchError::none && response.error != FetchError::readFailed) {

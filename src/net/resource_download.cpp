@@ -16,7 +16,8 @@ constexpr std::string_view kHeaderBlock = "Accept: */*\r\nConnection: Keep-Alive
 
 ResourceDownloader::ResourceDownloader(const Timeouts& timeouts) : timeouts_(timeouts) {}
 
-Response ResourceDownloader::download(std::string_view address, std::stop_token stop) {
+Response ResourceDownloader::download(std::string_view address, std::stop_token stop,
+                                      const Routing& routing) {
     std::optional<std::string> url = requestUrl(address);
     if (!url) {
         return failedResponse(FetchError::badUrl);
@@ -31,6 +32,7 @@ Response ResourceDownloader::download(std::string_view address, std::stop_token 
     exchange.userAgent = kAgent;
     exchange.http10 = true;
     exchange.timeouts = timeouts_;
+    exchange.routing = routing;
     Response response = perform(*easy, exchange, std::move(stop));
     giveBack(std::move(*easy));
     return response;

@@ -27,7 +27,7 @@
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
-#include "moxilo/net/address_reach.h"
+#include "moxilo/net/routing.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
@@ -513,14 +513,14 @@ protected:
 
 TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
     const HostileCase& hostile = GetParam();
-    std::optional<net::InternetStandIn> siteOnTheInternet;
-    if (hostile.siteOnTheInternet) {
-        siteOnTheInternet.emplace(server.port());
-    }
     if (hostile.picture) {
         hostile.picture();  // a reply made once and kept is made before the stalls count
     }
-    program.emplace(catalogue::Site(root()));
+    net::Routing routing;
+    if (hostile.siteOnTheInternet) {
+        routing.internetPorts.push_back(server.port());
+    }
+    program.emplace(catalogue::Site(root(), routing));
     program->showCentred();
     ticker.start();
     auto* list = controls().catalogueList;

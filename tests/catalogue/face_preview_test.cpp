@@ -98,6 +98,18 @@ TEST_F(RecordedPreviewTest, TheMakeFormGoesFirstThenTheStoreFolderPaddedToTen) {
     EXPECT_TRUE(post.ends_with("\r\n\r\n" + makeFormBody())) << "the fixed form body, unchanged";
 }
 
+// Both requests go where the site's routing sends them: here to a name only it knows.
+TEST_F(RecordedPreviewTest, BothRequestsFollowTheSitesRouting) {
+    const Site named("http://faces.test:" + std::to_string(server.port()),
+                     net::Routing{.loopbackNames = {{"faces.test", server.port()}}});
+    previewFace(named, "123", downloader, {});
+    const std::vector<std::string> expected{
+        "POST /face/make.aspx?id=123 HTTP/1.1",
+        "GET /face/store/face/0000000123/make.jpg HTTP/1.0",
+    };
+    EXPECT_EQ(requestLines(), expected);
+}
+
 TEST_F(RecordedPreviewTest, IdsThatAreNotDigitsSubmitTheFormButDownloadNothing) {
     for (const std::string id : {"", "12/4", "abc", "../../etc", "12345678901"}) {
         EXPECT_TRUE(preview(id).isNull()) << id;

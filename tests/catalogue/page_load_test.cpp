@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <utility>
@@ -87,6 +88,17 @@ TEST(PageLoadTest, ReferencesInTitlesAreKeptAsCaptured) {
         }
     }
     EXPECT_TRUE(sawReference);
+}
+
+// The load goes where the site's routing sends it: here to a name only the routing knows.
+TEST(PageLoadTest, TheFetchFollowsTheSitesRouting) {
+    demo_site::RunningSite running;
+    const auto port = static_cast<std::uint16_t>(running.port());
+    const Site named("http://listing.test:" + std::to_string(port),
+                     net::Routing{.loopbackNames = {{"listing.test", port}}});
+    const PageLoad load = loadListingPage(named, 1);
+    EXPECT_FALSE(load.failure.has_value());
+    EXPECT_EQ(owned(load.items), expectedItems(1));
 }
 
 TEST(PageLoadTest, AFailedFetchIsReportedWithItsNumberedMessage) {

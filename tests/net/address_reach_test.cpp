@@ -104,15 +104,25 @@ TEST(HostNameReach, NamesTellOnlyLocalhost) {
     }
 }
 
-TEST(InternetStandIn, MakesItsLoopbackPortCountAsInternetWhileItLives) {
-    EXPECT_EQ(reachOfConnection("127.0.0.1", 4321), loopback);
-    {
-        const InternetStandIn standIn(4321);
-        EXPECT_EQ(reachOfConnection("127.0.0.1", 4321), internet);
-        EXPECT_EQ(reachOfConnection("127.0.0.1", 4322), loopback);
-        EXPECT_EQ(reachOfConnection("10.0.0.1", 4321), localNetwork) << "loopback only";
+struct ConnectionCase {
+    const char* address;
+    long port;
+    AddressReach reach;
+};
+
+TEST(ConnectionReach, ARoutingMakesOnlyItsLoopbackPortsCountAsInternet) {
+    const Routing routing{.internetPorts = {4321}};
+    const ConnectionCase cases[] = {
+        {"127.0.0.1", 4321, internet},
+        {"::1", 4321, internet},
+        {"127.0.0.1", 4322, loopback},
+        {"10.0.0.1", 4321, localNetwork},  // loopback only
+    };
+    for (const ConnectionCase& c : cases) {
+        EXPECT_EQ(reachOfConnection(c.address, c.port, routing), c.reach) << c.address << c.port;
+        EXPECT_EQ(reachOfConnection(c.address, c.port, {}), reachOfAddress(c.address))
+            << "no routing: " << c.address;
     }
-    EXPECT_EQ(reachOfConnection("127.0.0.1", 4321), loopback);
 }
 
 // One connection of a transfer: the host its URL names and where the address leads.

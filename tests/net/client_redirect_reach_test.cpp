@@ -1,18 +1,20 @@
 // No client follows a redirect from the internet to the user's machine or network, nor
 // one to a site name that led to the internet earlier in the transfer and now leads
 // inside; a refused redirect opens no connection. An internet site is a loopback server
-// that an InternetStandIn names, or, through a proxy, an address that only the loopback
-// proxy ever sees; a HostNameStandIn gives a loopback server a site name.
+// whose port the transfer's routing names as internet, or, through a proxy, an address
+// that only the loopback proxy ever sees; the routing also gives loopback servers site
+// names. A routing serves the transfer it is given to and no other.
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "form_client_fixture.h"
 #include "moxilo/net/address_reach.h"
-#include "moxilo/net/host_name_stand_in.h"
 #include "moxilo/net/resource_download.h"
 
 namespace moxilo::net {
@@ -32,13 +34,15 @@ struct Outcome {
 // One client of each kind; the downloader keeps its handles from one download to the next.
 class Clients {
 public:
-    Outcome fetch(Client client, const std::string& url, const std::string& proxy = {}) {
+    Outcome fetch(Client client, const std::string& url, const Routing& routing,
+                  const std::string& proxy = {}) {
         switch (client) {
             case Client::page: {
                 PageRequest request;
                 request.url = url;
                 request.timeoutSeconds = 5;
                 request.proxyAddress = proxy;
+                request.routing = routing;
                 return outcomeOf(fetchPage(request));
             }
             case Client::form: {
@@ -46,6 +50,7 @@ public:
                 request.url = url;
                 request.proxyAddress = proxy;
                 request.timeouts = kTimeouts;
+                request.routing = routing;
                 return outcomeOf(submitForm(request));
             }
             case Client::download:
@@ -54,7 +59,7 @@ public:
                     ADD_FAILURE() << "no download through a proxy";
                     return {};
                 }
-                return outcomeOf(downloader_.download(url));
+                return outcomeOf(downloader_.download(url, {}, routing));
         }
         return {};
     }
@@ -123,26 +128,22 @@ protected:
 
 TEST_P(ClientRedirectReachTest, FollowsUnlessItLeadsInward) {
     const ReachCase& c = GetParam();
-    std::optional<InternetStandIn> originStandIn;
-    std::optional<InternetStandIn> targetStandIn;
+    Routing routing{.internetPorts = {hop_.port()}};
     if (c.originOnTheInternet) {
-        originStandIn.emplace(origin_.port());
+        routing.internetPorts.push_back(origin_.port());
     }
     if (c.targetOnTheInternet) {
-        targetStandIn.emplace(target_.port());
+        routing.internetPorts.push_back(target_.port());
     }
-    const InternetStandIn hopStandIn(hop_.port());
-    std::optional<HostNameStandIn> hopName;
     if (c.hopName != nullptr) {
-        hopName.emplace(c.hopName, hop_.port());
+        routing.loopbackNames.push_back({c.hopName, hop_.port()});
     }
-    std::optional<HostNameStandIn> targetName;
     if (std::string_view(c.targetHost) != kAddress) {
-        targetName.emplace(c.targetHost, target_.port());
+        routing.loopbackNames.push_back({c.targetHost, target_.port()});
     }
     Clients clients;
 
-    const Outcome outcome = clients.fetch(c.client, origin_.url("/start"));
+    const Outcome outcome = clients.fetch(c.client, origin_.url("/start"), routing);
     if (c.followed) {
         EXPECT_EQ(outcome.error, FetchError::none);
         EXPECT_EQ(outcome.body, "arrived");
@@ -155,7 +156,9 @@ TEST_P(ClientRedirectReachTest, FollowsUnlessItLeadsInward) {
         << "a refused redirect sends the target nothing";
     if (!c.followed) {
         // The next transfer of the same client starts afresh: the target is its origin.
-        const auto probe = [&] { EXPECT_EQ(clients.fetch(c.client, targetUrl()).body, "arrived"); };
+        const auto probe = [&] {
+            EXPECT_EQ(clients.fetch(c.client, targetUrl(), routing).body, "arrived");
+        };
         EXPECT_EQ(connectionsBefore(target_, probe), 0U)
             << "a refused redirect opens no connection to the target";
     }
@@ -219,7 +222,8 @@ TEST_P(ProxiedRedirectReachTest, JudgesTheNameInTheLocation) {
     });
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
 
-    const Outcome outcome = Clients().fetch(c.client, "http://93.184.216.34/start", proxyAddress);
+    const Outcome outcome =
+        Clients().fetch(c.client, "http://93.184.216.34/start", {}, proxyAddress);
     if (c.followed) {
         EXPECT_EQ(outcome.body, "arrived");
     } else {
@@ -239,6 +243,66 @@ INSTANTIATE_TEST_SUITE_P(
         ProxiedCase{"PageToAnotherInternetAddress", Client::page, "http://93.184.216.35/end", true},
         ProxiedCase{"FormToAnInternetName", Client::form, "http://example.com/end", true}),
     [](const auto& test) { return test.param.name; });
+
+// While one transfer, whose routing names its loopback origin "site.test" and an internet
+// site, waits for its redirect, transfers of the same client without a routing go out:
+// to them the origin is this machine, which may send them on to this machine, and the
+// name leads nowhere.
+class RoutingOfOneTransferTest : public testing::TestWithParam<Client> {
+protected:
+    HttpTestServer target_{[](const std::string&) { return loopback::Reply::ok("arrived"); }};
+    std::promise<void> release_;
+    HttpTestServer origin_{
+        [this, released = release_.get_future().share()](const std::string& request) {
+            if (request.find(" /routed ") != std::string::npos) {
+                released.wait_for(seconds(20));  // a failed test ends the wait as it goes
+            }
+            return loopback::Reply::withStatus("HTTP/1.1 302 Found",
+                                               "Location: " + target_.url("/end") + "\r\n", "");
+        }};
+};
+
+TEST_P(RoutingOfOneTransferTest, ReachesNoTransferBesideIt) {
+    const Client client = GetParam();
+    const Routing routing{.loopbackNames = {{"site.test", origin_.port()}},
+                          .internetPorts = {origin_.port()}};
+    Clients clients;
+    auto routed = std::async(std::launch::async, [&] {
+        return clients.fetch(client, urlOn("site.test", origin_, "/routed"), routing);
+    });
+    for (int wait = 0; wait < 1000 && origin_.requests().empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(origin_.requests().size(), 1U) << "the routed transfer waits at the origin";
+
+    const Outcome unrouted = clients.fetch(client, origin_.url("/unrouted"), {});
+    const Outcome named = clients.fetch(client, urlOn("site.test", origin_, "/named"), {});
+    release_.set_value();
+
+    EXPECT_EQ(unrouted.error, FetchError::none);
+    EXPECT_EQ(unrouted.body, "arrived");
+    EXPECT_NE(named.error, FetchError::none);
+    expectRefused(routed.get());
+    EXPECT_EQ(origin_.requests().size(), 2U) << "the name led to the origin for one transfer only";
+    EXPECT_EQ(target_.requests().size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, RoutingOfOneTransferTest,
+                         testing::Values(Client::page, Client::form, Client::download));
+
+// The downloader keeps its handles and their connections from one download to the next;
+// a name that one download's routing gave is not among them.
+TEST(DownloaderRouting, ServesOneDownloadOnly) {
+    const HttpTestServer site([](const std::string&) { return loopback::Reply::ok("picture"); });
+    const std::string url = urlOn("site.test", site, "/face.jpg");
+    Clients clients;
+
+    const Routing routing{.loopbackNames = {{"site.test", site.port()}}};
+    EXPECT_EQ(clients.fetch(Client::download, url, routing).body, "picture");
+    EXPECT_NE(clients.fetch(Client::download, url, {}).error, FetchError::none);
+    EXPECT_EQ(site.requests().size(), 1U);
+    EXPECT_EQ(clients.fetch(Client::download, url, routing).body, "picture");
+}
 
 }  // namespace
 }  // namespace moxilo::net

@@ -1,18 +1,23 @@
 #pragma once
 // The addresses of the catalogue site: listing pages, the make page and the
-// picture store, built from the site root.
+// picture store, built from the site root, and the routing every exchange with the
+// site carries.
 
 #include <string>
 #include <string_view>
+
+#include "moxilo/net/routing.h"
 
 namespace moxilo::catalogue {
 
 class Site {
 public:
-    // `root`: scheme and host (and port) without a trailing slash.
-    explicit Site(std::string root);
+    // `root`: scheme and host (and port) without a trailing slash. The program gives no
+    // routing; a test gives one that, say, makes its loopback site count as internet.
+    explicit Site(std::string root, net::Routing routing = {});
 
     [[nodiscard]] const std::string& root() const { return root_; }
+    [[nodiscard]] const net::Routing& routing() const { return routing_; }
 
     // The listing page of a page number.
     [[nodiscard]] std::string listingAddress(int pageNumber) const;
@@ -26,6 +31,7 @@ public:
 
 private:
     std::string root_;
+    net::Routing routing_;
 };
 
 }  // namespace moxilo::catalogue

@@ -3,12 +3,13 @@
 // internet. A page on the internet must not be able to send the program, by a
 // redirect, to a service that only the user's machine or network can reach.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "moxilo/net/routing.h"
 
 namespace moxilo::net {
 
@@ -51,21 +52,8 @@ private:
 };
 
 // The reach of a connection to `address` (numeric) and `port`: reachOfAddress, except
-// for a loopback port that an InternetStandIn names, which counts as internet.
-AddressReach reachOfConnection(std::string_view address, long port);
-
-// While it lives, a server on a loopback port stands in for one on the internet, so
-// that tests can show what the program does with an internet site using loopback
-// addresses only.
-class InternetStandIn {
-public:
-    explicit InternetStandIn(std::uint16_t loopbackPort);
-    ~InternetStandIn();
-    InternetStandIn(const InternetStandIn&) = delete;
-    InternetStandIn& operator=(const InternetStandIn&) = delete;
-
-private:
-    std::uint16_t port_;
-};
+// for a loopback port that `routing` names among its internet ports, which counts as
+// internet.
+AddressReach reachOfConnection(std::string_view address, long port, const Routing& routing);
 
 }  // namespace moxilo::net

@@ -6,7 +6,7 @@
 // follows no redirect from the internet to the user's machine or network, nor one to a
 // site name rebound to lead there (see address_reach.h): no connection opens for it, and
 // the transfer ends as one whose redirect could not be followed. Site names resolve as
-// the system says, except those a HostNameStandIn gives.
+// the system says, except those the handle's routing gives (see routing.h).
 
 #include <curl/curl.h>
 
@@ -21,6 +21,7 @@
 #include "moxilo/net/http_method.h"
 #include "moxilo/net/response.h"
 #include "moxilo/net/response_collector.h"
+#include "moxilo/net/routing.h"
 
 namespace moxilo::net {
 
@@ -77,6 +78,10 @@ public:
     // come first and keep their values. Nothing survives the transfer.
     void keepRedirectCookies();
     bool setRedirects(bool follow, long maxRedirects);
+    // The names and internet ports of the transfers from now on. Nothing of the routing
+    // before stays: its names no longer resolve, and when the routing changes no
+    // connection made under the one before is used again.
+    bool setRouting(const Routing& routing);
     bool setHeaders(CurlHeaderList headers);
     // The agent of libcurl's own User-Agent line, sent when the header list holds none,
     // and of the CONNECT request to a proxy.
@@ -102,8 +107,8 @@ private:
     std::unique_ptr<CURL, Cleanup> handle_;
     // On the heap, so its address, which libcurl keeps, survives moves of this object.
     std::unique_ptr<std::stop_token> stop_;
-    // The header list, the redirect rule and the cookies kept across redirects. On the
-    // heap, so its address, which libcurl keeps, survives moves of this object.
+    // The header list, the routing, the redirect rule and the cookies kept across
+    // redirects. On the heap, so its address, which libcurl keeps, survives moves of this object.
     struct RequestHooks;
     std::unique_ptr<RequestHooks> hooks_;
     bool followsRedirects_ = false;

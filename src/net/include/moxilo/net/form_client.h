@@ -16,6 +16,7 @@
 #include "moxilo/net/curl_easy.h"
 #include "moxilo/net/http_method.h"
 #include "moxilo/net/response.h"
+#include "moxilo/net/routing.h"
 #include "moxilo/net/transfer_limits.h"
 #include "moxilo/text/codec.h"
 
@@ -46,6 +47,8 @@ struct FormRequest {
     std::optional<text::Text> proxyAddress;
     // The program keeps the defaults; tests shorten them.
     Timeouts timeouts = kTransferTimeouts;
+    // The program gives none; see routing.h.
+    Routing routing;
 };
 
 // Sends the request and waits for the whole response. The response's sentHeaders hold

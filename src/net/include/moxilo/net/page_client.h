@@ -25,6 +25,7 @@
 #include "moxilo/net/curl_easy.h"
 #include "moxilo/net/http_method.h"
 #include "moxilo/net/response.h"
+#include "moxilo/net/routing.h"
 #include "moxilo/text/codec.h"
 
 namespace moxilo::net {
@@ -56,6 +57,8 @@ struct PageRequest {
     // True: Response::bodyBytes receives every byte of the body, which doubles the
     // memory a page takes.
     bool keepBodyBytes = false;
+    // The program gives none; see routing.h.
+    Routing routing;
 };
 
 // The time-outs a call with `timeoutSeconds` works with: each phase that long (30 s

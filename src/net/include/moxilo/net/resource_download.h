@@ -13,6 +13,7 @@
 
 #include "moxilo/net/curl_easy.h"
 #include "moxilo/net/response.h"
+#include "moxilo/net/routing.h"
 #include "moxilo/net/transfer_limits.h"
 
 namespace moxilo::net {
@@ -30,7 +31,9 @@ public:
     // limit, or no final response, gives no body. An empty address, or one that is not an
     // absolute http:// or https:// address, fails without a request. Requesting `stop`
     // from another thread ends the download within about a second, as an incomplete one.
-    Response download(std::string_view address, std::stop_token stop = {});
+    // `routing` serves this download alone (the program gives none; see routing.h).
+    Response download(std::string_view address, std::stop_token stop = {},
+                      const Routing& routing = {});
 
     // Handles kept between downloads at most: the ordinary case needs one.
     static constexpr std::size_t kMaxIdleHandles = 2;

@@ -15,7 +15,7 @@ enum class FetchError {
     platformUnsupported = 700,  // libcurl cannot start or speaks no HTTP
     badUrl = 701,               // not an http:// or https:// address the client can take
     sessionFailed = 702,        // no transfer handle, or the proxy was refused
-    connectionFailed = 703,     // the address was refused by the transfer handle
+    connectionFailed = 703,     // the address or the routing was refused by the transfer handle
     requestFailed = 704,        // the method or the request body was refused
     timeoutsFailed = 705,
     credentialsFailed = 707,  // server or proxy credentials
