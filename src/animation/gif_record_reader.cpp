@@ -93,7 +93,7 @@ bool GifRecordReader::nextImage(ImageHeader& header) {
             header.control = pendingControl_;
             pendingControl_ = {};
             composedPixels_ += workPixelsOf(header, screen_);
-            if (composedPixels_ > kMaxComposedPixels) {
+            if (imagesRead_ > 1 && composedPixels_ > kMaxComposedPixels) {
                 outcome_ = {GifProblem::framesTooLarge};
                 ended_ = true;
                 return false;

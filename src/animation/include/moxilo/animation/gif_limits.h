@@ -13,7 +13,7 @@ inline constexpr std::int64_t kMaxFileBytes = std::int64_t{64} << 20;
 inline constexpr int kMaxScreenSide = 4096;
 // The pixels one play of a GIF may decode and copy over all its frames: a frame costs the
 // rows it decodes, and a frame the screen is restored after costs the copies of what it
-// covers as well. One frame of the largest screen always fits, so the first frame shows.
-inline constexpr std::int64_t kMaxComposedPixels = 64'000'000;
+// covers as well. The first frame is always taken, whatever it costs alone.
+inline constexpr std::int64_t kMaxComposedPixels = 32'000'000;
 
 }  // namespace moxilo::animation
