@@ -46,6 +46,28 @@ std::pair<int, int> boxSpanOver(const AxisCoverage& coverage, int begin, int end
 // Premultiplied channels may be averaged as they are.
 constexpr std::array<int, 4> kChannelShifts = {24, 16, 8, 0};
 
+// A weighted sum of pixels along one screen row, two channels to a 64-bit word (alpha and
+// green, red and blue, 32 bits apart): the weights of a box pixel add up to at most
+// kMaxScreenSide, so a channel's sum stays under 2^20 and the halves never mix.
+struct PackedChannels {
+    std::uint64_t alphaGreen = 0;
+    std::uint64_t redBlue = 0;
+
+    void add(std::uint64_t weight, QRgb pixel) {
+        alphaGreen +=
+            weight * (((std::uint64_t{pixel} & 0xFF000000U) << 8) | ((pixel >> 8) & 0xFFU));
+        redBlue += weight * (((std::uint64_t{pixel} & 0x00FF0000U) << 16) | (pixel & 0xFFU));
+    }
+    // Adds the sums, weighted by their row, to the channels in kChannelShifts order.
+    void addTo(std::array<std::uint64_t, 4>& sums, std::uint64_t rowWeight) const {
+        constexpr std::uint64_t kLow = 0xFFFFFFFFU;
+        sums[0] += rowWeight * (alphaGreen >> 32);
+        sums[1] += rowWeight * (redBlue >> 32);
+        sums[2] += rowWeight * (alphaGreen & kLow);
+        sums[3] += rowWeight * (redBlue & kLow);
+    }
+};
+
 }  // namespace
 
 QImage boxFrame(const QImage& frame, QSize boxSize) {
@@ -100,17 +122,11 @@ void BoxedFrames::coverBox(const QImage& frame, QRect boxArea) {
             for (std::size_t column = 0; column < columns; ++column) {
                 const int x = boxArea.left() + static_cast<int>(column);
                 const QRgb* pixel = line + across_.first[x];
-                std::array<std::uint32_t, 4> row{};
+                PackedChannels row;
                 for (int j = across_.weightStart[x]; j < across_.weightStart[x + 1]; ++j) {
-                    const std::uint32_t weight = across_.weights[j];
-                    for (std::size_t c = 0; c < row.size(); ++c) {
-                        row[c] += weight * ((*pixel >> kChannelShifts[c]) & 0xFFU);
-                    }
-                    ++pixel;
+                    row.add(across_.weights[j], *pixel++);
                 }
-                for (std::size_t c = 0; c < row.size(); ++c) {
-                    sums[column][c] += rowWeight * row[c];
-                }
+                row.addTo(sums[column], rowWeight);
             }
         }
         auto* out = reinterpret_cast<QRgb*>(box_.scanLine(y)) + boxArea.left();
