@@ -44,7 +44,7 @@ struct Shape {
     std::function<QByteArray()> bytes;
 };
 
-const std::array<Shape, 4> kShapes = {{
+const std::array<Shape, 6> kShapes = {{
     {"restored_largest_screens",
      [] {
          return animation::testing::repeatedFrames(kLargest, animation::kMaxFrames, kLargest,
@@ -61,6 +61,18 @@ const std::array<Shape, 4> kShapes = {{
                                                    DISPOSE_DO_NOT);
      }},
     {"face_of_60_frames", ordinaryFace},
+    // The slowest GIFs that are taken: whole frames up to the budget, cleared after each;
+    // and a frame on every delay of a screen the box stretches whole.
+    {"cleared_screens_up_to_the_budget",
+     [] {
+         return animation::testing::repeatedFrames(QSize(1200, 900), animation::kMaxFrames,
+                                                   QSize(1200, 900), DISPOSE_BACKGROUND);
+     }},
+    {"pixels_on_a_screen_stretched_whole",
+     [] {
+         return animation::testing::repeatedFrames(kBox * 2, animation::kMaxFrames, QSize(1, 1),
+                                                   DISPOSE_DO_NOT);
+     }},
 }};
 
 struct Walked {
