@@ -47,8 +47,8 @@ std::pair<int, int> boxSpanOver(const AxisCoverage& coverage, int begin, int end
 constexpr std::array<int, 4> kChannelShifts = {24, 16, 8, 0};
 
 // A weighted sum of pixels along one screen row, two channels to a 64-bit word (alpha and
-// green, red and blue, 32 bits apart): the weights of a box pixel add up to at most
-// kMaxScreenSide, so a channel's sum stays under 2^20 and the halves never mix.
+// green, red and blue, 32 bits apart): the weights of a box pixel add up to the screen's
+// width, so for any screen under 16 million pixels wide a channel's sum fits in its half.
 struct PackedChannels {
     std::uint64_t alphaGreen = 0;
     std::uint64_t redBlue = 0;
