@@ -24,7 +24,7 @@ std::string_view GifOutcome::reason() const {
         case GifProblem::screenTooLarge:
             return "画面大于 4096 x 4096";
         case GifProblem::framesTooLarge:
-            return "各帧合计超过 3200 万像素";
+            return "各帧合计超过 2400 万像素";
         case GifProblem::frameSizeMismatch:
             return "帧的大小与画面不符";
         case GifProblem::notWriting:

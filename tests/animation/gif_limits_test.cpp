@@ -245,7 +245,7 @@ TEST(GifLimitsTest, LimitReasonsAreShownAfterTheTooLargePrefix) {
         {GifProblem::tooManyFrames, "超过 1000 帧", true},
         {GifProblem::fileTooLarge, "超过 64 MiB", true},
         {GifProblem::screenTooLarge, "画面大于 4096 x 4096", true},
-        {GifProblem::framesTooLarge, "各帧合计超过 3200 万像素", true},
+        {GifProblem::framesTooLarge, "各帧合计超过 2400 万像素", true},
         {GifProblem::cutShort, "文件不完整", false},
         {GifProblem::damaged, "图像数据损坏", false},
         {GifProblem::none, "", false},

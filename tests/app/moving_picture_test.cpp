@@ -200,7 +200,7 @@ TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
             animation::testing::repeatedFrames(largest, animation::kMaxFrames, largest, disposal);
         const ShownPicture picture = showPicture(still, bytes, QSize(280, 220));
         EXPECT_EQ(picture.playback, nullptr) << disposal;
-        EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 3200 万像素"));
+        EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
         EXPECT_EQ(picture.picture, still);
     }
     const QByteArray pixels =

@@ -14,6 +14,6 @@ inline constexpr int kMaxScreenSide = 4096;
 // The pixels one play of a GIF may decode and copy over all its frames: a frame costs the
 // rows it decodes, and a frame the screen is restored after costs the copies of what it
 // covers as well. The first frame is always taken, whatever it costs alone.
-inline constexpr std::int64_t kMaxComposedPixels = 32'000'000;
+inline constexpr std::int64_t kMaxComposedPixels = 24'000'000;
 
 }  // namespace moxilo::animation
