@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
+
+#include "moxilo/animation/gif_writer.h"
 
 namespace moxilo::bench {
 namespace {
@@ -78,6 +81,27 @@ QImage ComposedFrames::frame(int index) const {
     painter.drawPath(caption_);
     painter.fillPath(caption_, Qt::white);
     return frame;
+}
+
+QByteArray writtenByLibrary(const std::vector<QImage>& frames, int delayMs) {
+    QByteArray bytes;
+    animation::GifWriter writer;
+    animation::GifWriteSettings settings;
+    settings.size = frames.empty() ? QSize() : frames.front().size();
+    settings.loopCount = 0;
+    settings.frameTotal = static_cast<int>(frames.size());
+    bool ok = writer
+                  .begin(
+                      [&bytes](std::span<const char> data) {
+                          bytes.append(data.data(), static_cast<qsizetype>(data.size()));
+                          return true;
+                      },
+                      settings)
+                  .ok();
+    for (const QImage& frame : frames) {
+        ok = ok && writer.addFrame(frame, delayMs).ok();
+    }
+    return ok && writer.finish().ok() ? bytes : QByteArray();
 }
 
 }  // namespace moxilo::bench

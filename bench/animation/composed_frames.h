@@ -2,8 +2,11 @@
 // Frames like the ones the program exports: a photo-like face (smooth gradients under a
 // fixed grain), a part of it moving, and a caption in white with a dark outline.
 
+#include <QByteArray>
 #include <QImage>
 #include <QPainterPath>
+
+#include <vector>
 
 namespace moxilo::bench {
 
@@ -19,5 +22,9 @@ private:
     QImage backdrop_;
     QPainterPath caption_;
 };
+
+// `frames` written by the library's GifWriter as a GIF that loops forever, each shown for
+// `delayMs`; empty when the writer failed.
+QByteArray writtenByLibrary(const std::vector<QImage>& frames, int delayMs);
 
 }  // namespace moxilo::bench

@@ -25,7 +25,6 @@
 #include "composed_frames.h"
 #include "frame_psnr.h"
 #include "moxilo/animation/gif_frame_walk.h"
-#include "moxilo/animation/gif_writer.h"
 #include "moxilo/bench/run_timing.h"
 
 namespace moxilo::bench {
@@ -33,7 +32,6 @@ namespace {
 
 constexpr int kFrameCount = 60;
 constexpr int kDelayMs = 100;
-constexpr QSize kFrameSize(280, 220);
 constexpr double kMebibyte = 1024.0 * 1024.0;
 
 std::vector<QImage> composedFrames(const ComposedFrames& source) {
@@ -42,27 +40,6 @@ std::vector<QImage> composedFrames(const ComposedFrames& source) {
         frames.push_back(source.frame(i));
     }
     return frames;
-}
-
-QByteArray writtenByLibrary(const std::vector<QImage>& frames) {
-    QByteArray bytes;
-    animation::GifWriter writer;
-    animation::GifWriteSettings settings;
-    settings.size = kFrameSize;
-    settings.loopCount = 0;
-    settings.frameTotal = static_cast<int>(frames.size());
-    bool ok = writer
-                  .begin(
-                      [&bytes](std::span<const char> data) {
-                          bytes.append(data.data(), static_cast<qsizetype>(data.size()));
-                          return true;
-                      },
-                      settings)
-                  .ok();
-    for (const QImage& frame : frames) {
-        ok = ok && writer.addFrame(frame, kDelayMs).ok();
-    }
-    return ok && writer.finish().ok() ? bytes : QByteArray();
 }
 
 QStringList savedAsPngs(const std::vector<QImage>& frames, const QDir& folder) {
@@ -107,7 +84,7 @@ void gifExportAgainstImageMagick(benchmark::State& state) {
     PairedTimes times;
     QByteArray ours;
     for (auto _ : state) {
-        const double oursSeconds = secondsFor([&] { ours = writtenByLibrary(frames); });
+        const double oursSeconds = secondsFor([&] { ours = writtenByLibrary(frames, kDelayMs); });
         bool converted = false;
         const double theirsSeconds =
             secondsFor([&] { converted = writtenByImageMagick(dir, pngs); });

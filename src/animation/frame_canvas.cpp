@@ -18,11 +18,15 @@ FrameCanvas::FrameCanvas(QSize screen) : screen_(screen, QImage::Format_ARGB32_P
 void FrameCanvas::clear() {
     screen_.fill(kClear);
     area_ = visible_ = QRect();
+    changed_ = QRegion();
     disposal_ = DISPOSAL_UNSPECIFIED;
     underLastFrame_ = QImage();
 }
 
 void FrameCanvas::disposeOfLastFrame() {
+    if ((disposal_ == DISPOSE_BACKGROUND || disposal_ == DISPOSE_PREVIOUS) && !visible_.isEmpty()) {
+        changed_ += visible_;
+    }
     if (disposal_ == DISPOSE_BACKGROUND && !visible_.isEmpty()) {
         // Browsers clear to transparent rather than to the background colour.
         for (int y = visible_.top(); y <= visible_.bottom(); ++y) {
@@ -39,9 +43,11 @@ void FrameCanvas::disposeOfLastFrame() {
 
 void FrameCanvas::beginFrame(QRect area, const ColorMapObject* colours, int transparentIndex,
                              int disposal) {
+    changed_ = QRegion();
     disposeOfLastFrame();
     area_ = area;
     visible_ = area.intersected(screen_.rect());
+    changed_ += visible_;
     disposal_ = disposal;
     if (disposal_ == DISPOSE_PREVIOUS && !visible_.isEmpty()) {
         underLastFrame_ = screen_.copy(visible_);

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <array>
 #include <span>
@@ -28,6 +29,8 @@ public:
 
     // The rows and columns of the frame begun last that fall on the screen.
     QRect visibleArea() const { return visible_; }
+    // What the disposal before the frame begun last and that frame's drawing may change.
+    const QRegion& changedArea() const { return changed_; }
     // The screen as composed so far (Format_ARGB32_Premultiplied).
     const QImage& image() const { return screen_; }
 
@@ -37,6 +40,7 @@ private:
     QImage screen_;
     QRect area_;
     QRect visible_;
+    QRegion changed_;
     int disposal_ = DISPOSAL_UNSPECIFIED;
     QImage underLastFrame_;  // what the last frame covered, kept only when it restores it
     // Each index's pixel; 0 (transparent black) where the index draws nothing.

@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "frame_canvas.h"
+#include "frame_work.h"
 #include "gif_record_reader.h"
-#include "moxilo/animation/gif_limits.h"
 
 namespace moxilo::animation {
 namespace {
-
-// A frame reaching far past the screen is decoded only this far: rows beyond it would be
-// clipped anyway, and the budget bounds the time one frame can take.
-constexpr std::int64_t kDecodedPixelsPerFrame = std::int64_t{kMaxScreenSide} * kMaxScreenSide;
 
 // The order in which an image's rows arrive: one pass from the top, or the four passes of
 // an interlaced image.
@@ -102,6 +98,13 @@ bool GifFrameWalk::composeImage() {
     }
     delayMs_ = delayMsOf(header.control.delayHundredths);
     return true;
+}
+
+QRegion GifFrameWalk::changedArea() const {
+    if (!canvas_) {
+        return {};
+    }
+    return framesShown_ == 1 ? QRegion(canvas_->image().rect()) : canvas_->changedArea();
 }
 
 const QImage& GifFrameWalk::frame() const {

@@ -4,7 +4,7 @@ namespace moxilo::animation {
 
 bool GifOutcome::overLimit() const {
     return problem == GifProblem::tooManyFrames || problem == GifProblem::fileTooLarge ||
-           problem == GifProblem::screenTooLarge;
+           problem == GifProblem::screenTooLarge || problem == GifProblem::framesTooLarge;
 }
 
 std::string_view GifOutcome::reason() const {
@@ -23,6 +23,8 @@ std::string_view GifOutcome::reason() const {
             return "超过 64 MiB";
         case GifProblem::screenTooLarge:
             return "画面大于 4096 x 4096";
+        case GifProblem::framesTooLarge:
+            return "各帧合计超过 2400 万像素";
         case GifProblem::frameSizeMismatch:
             return "帧的大小与画面不符";
         case GifProblem::notWriting:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "frame_work.h"
 #include "moxilo/animation/gif_limits.h"
 
 namespace moxilo::animation {
@@ -91,6 +92,12 @@ bool GifRecordReader::nextImage(ImageHeader& header) {
             header.colours = image.ColorMap != nullptr ? image.ColorMap : decoder_->SColorMap;
             header.control = pendingControl_;
             pendingControl_ = {};
+            composedPixels_ += workPixelsOf(header, screen_);
+            if (imagesRead_ > 1 && composedPixels_ > kMaxComposedPixels) {
+                outcome_ = {GifProblem::framesTooLarge};
+                ended_ = true;
+                return false;
+            }
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -49,7 +50,8 @@ public:
     const std::optional<int>& loopCount() const { return loopCount_; }
 
     // Reads up to and including the next image's descriptor. False at the trailer, or when
-    // the stream fails or passes a limit (outcome() says which).
+    // the stream fails or passes a limit (outcome() says which): the frame count, or the
+    // pixels composing the images so far would take with this one.
     bool nextImage(ImageHeader& header);
     // Decodes the next row of the current image's data into `row` (the image's width).
     bool decodeRow(std::span<GifPixelType> row);
@@ -67,6 +69,7 @@ private:
     std::optional<int> loopCount_;
     FrameControl pendingControl_;
     int imagesRead_ = 0;
+    std::int64_t composedPixels_ = 0;  // what composing the images read so far costs
     bool ended_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <utility>
 
-#include "frame_playback.h"
+#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_summary.h"
 #include "moxilo/animation/gif_writer.h"
@@ -44,6 +44,7 @@ ExportedGif writeComposed(const QByteArray& gif, QSize boxSize, const SharedMail
     const animation::GifSummary summary =
         animation::inspectGif(std::span(gif.constData(), static_cast<std::size_t>(gif.size())));
     animation::GifFrameWalk walk(gif);
+    animation::BoxedFrames boxed(boxSize);
     QByteArray bytes;
     animation::GifWriter writer;
     animation::GifOutcome outcome = writer.begin(
@@ -58,7 +59,7 @@ ExportedGif writeComposed(const QByteArray& gif, QSize boxSize, const SharedMail
          .progress = progress});
     while (outcome.ok() && walk.next()) {
         const std::optional<QImage> composed =
-            composedThere(mailbox, compose, boxFrame(walk.frame(), boxSize), stop);
+            composedThere(mailbox, compose, boxed.follow(walk.frame(), walk.changedArea()), stop);
         if (!composed) {
             return {{}, {animation::GifProblem::stopped}};
         }

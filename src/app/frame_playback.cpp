@@ -4,14 +4,8 @@
 
 namespace moxilo::app {
 
-QImage boxFrame(const QImage& frame, QSize boxSize) {
-    return frame.size() == boxSize
-               ? frame.copy()
-               : frame.scaled(boxSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 FramePlayback::FramePlayback(QByteArray gif, QSize boxSize)
-    : gif_(gif), walk_(std::move(gif)), boxSize_(boxSize) {}
+    : gif_(gif), walk_(std::move(gif)), boxed_(boxSize) {}
 
 bool FramePlayback::morePlays() const {
     const std::optional<int> loops = walk_.loopCount();
@@ -35,7 +29,7 @@ std::optional<PlayedFrame> FramePlayback::next() {
             return std::nullopt;
         }
     }
-    return PlayedFrame{boxFrame(walk_.frame(), boxSize_), walk_.delayMs()};
+    return PlayedFrame{boxed_.follow(walk_.frame(), walk_.changedArea()), walk_.delayMs()};
 }
 
 }  // namespace moxilo::app

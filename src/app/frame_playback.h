@@ -12,12 +12,10 @@
 
 #include <optional>
 
+#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 
 namespace moxilo::app {
-
-// A composed frame stretched over a box of `boxSize`, as the box shows it.
-QImage boxFrame(const QImage& frame, QSize boxSize);
 
 struct PlayedFrame {
     QImage image;  // box-sized
@@ -41,7 +39,7 @@ private:
 
     QByteArray gif_;
     animation::GifFrameWalk walk_;
-    QSize boxSize_;
+    animation::BoxedFrames boxed_;
     int playsEnded_ = 0;
 };
 

@@ -1,6 +1,11 @@
 #include "gif_bytes.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
+#include <string>
+
+#include "gif_handles.h"
 
 namespace moxilo::animation::testing {
 namespace {
@@ -172,6 +177,42 @@ QByteArray literalLzw(const std::vector<std::uint8_t>& indices, int minimumCodeS
     QByteArray data(1, static_cast<char>(minimumCodeSize));
     appendSubBlocks(data, packed);
     return data;
+}
+
+QByteArray encodedZeros(int width, int height) {
+    QByteArray bytes;
+    int error = 0;
+    GifEncoderHandle gif(EGifOpen(
+        &bytes,
+        [](GifFileType* file, const GifByteType* data, int length) {
+            static_cast<QByteArray*>(file->UserData)
+                ->append(reinterpret_cast<const char*>(data), length);
+            return length;
+        },
+        &error));
+    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 255, 255}};
+    const ColourMapHandle map(GifMakeMapObject(2, colours.data()));
+    EGifPutScreenDesc(gif.get(), width, height, 1, 0, map.get());
+    EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr);
+    const std::vector<GifPixelType> line(static_cast<std::size_t>(width), 0);
+    for (int y = 0; y < height; ++y) {
+        EGifPutLine(gif.get(), const_cast<GifPixelType*>(line.data()), width);
+    }
+    gif.reset();
+    // What giflib wrote before the data: the header, the screen, the two colours and the
+    // image descriptor; after it, the trailer.
+    constexpr qsizetype kBeforeData = 6 + 7 + 2 * 3 + 10;
+    return bytes.mid(kBeforeData, bytes.size() - kBeforeData - 1);
+}
+
+QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal) {
+    const std::string data = encodedZeros(frame.width(), frame.height()).toStdString();
+    GifBytes gif;
+    gif.screen(screen.width(), screen.height(), {0xFF000000, 0xFFFFFFFF});
+    for (int i = 0; i < frames; ++i) {
+        gif.control(disposal, 5).imageWithData(frame.width(), frame.height(), data);
+    }
+    return gif.trailer().bytes();
 }
 
 }  // namespace moxilo::animation::testing

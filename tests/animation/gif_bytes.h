@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QRgb>
+#include <QSize>
 
 #include <cstddef>
 #include <cstdint>
@@ -51,5 +52,14 @@ int colourTableBits(std::size_t colours);
 // LZW data (the code size byte, sub-blocks, terminator) that decodes to `indices`, using
 // literal codes and enough clear codes that the code width never grows.
 QByteArray literalLzw(const std::vector<std::uint8_t>& indices, int minimumCodeSize);
+
+// LZW data as giflib's encoder writes it for `width` x `height` pixels of index 0 (code size
+// byte included): long runs compress to a few bytes per thousand pixels.
+QByteArray encodedZeros(int width, int height);
+
+// A GIF of `frames` frames of `frame` pixels of index 0 at the top left of `screen`, each
+// disposed of by `disposal`: the picture data is encoded once and repeated, so even a
+// thousand frames of the largest screen make a file of a few megabytes.
+QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal);
 
 }  // namespace moxilo::animation::testing

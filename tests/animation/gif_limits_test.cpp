@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "gif_bytes.h"
-#include "gif_handles.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/animation/gif_summary.h"
@@ -38,29 +37,14 @@ GifBytes framesOfOnePixel(int frames) {
     return gif;
 }
 
-// One frame of `side` x `side` zeros as giflib's encoder writes it: long runs compress
-// to a few bytes per thousand pixels.
+// One frame of `frameSide` x `frameSide` zeros as giflib's encoder writes it.
 QByteArray oneEncodedSquare(int screenSide, int frameSide) {
-    QByteArray bytes;
-    int error = 0;
-    GifEncoderHandle gif(EGifOpen(
-        &bytes,
-        [](GifFileType* file, const GifByteType* data, int length) {
-            static_cast<QByteArray*>(file->UserData)
-                ->append(reinterpret_cast<const char*>(data), length);
-            return length;
-        },
-        &error));
-    const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 255, 255}};
-    const ColourMapHandle map(GifMakeMapObject(2, colours.data()));
-    EGifPutScreenDesc(gif.get(), screenSide, screenSide, 8, 0, map.get());
-    EGifPutImageDesc(gif.get(), 0, 0, frameSide, frameSide, false, nullptr);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(frameSide), 0);
-    for (int y = 0; y < frameSide; ++y) {
-        EGifPutLine(gif.get(), line.data(), frameSide);
-    }
-    gif.reset();
-    return bytes;
+    return GifBytes()
+        .screen(screenSide, screenSide, {0xFF000000, 0xFFFFFFFF})
+        .imageWithData(frameSide, frameSide,
+                       testing::encodedZeros(frameSide, frameSide).toStdString())
+        .trailer()
+        .bytes();
 }
 
 // An 8 x 8 screen with one 8 x 8 frame whose picture data is `data` as it is.
@@ -261,6 +245,7 @@ TEST(GifLimitsTest, LimitReasonsAreShownAfterTheTooLargePrefix) {
         {GifProblem::tooManyFrames, "超过 1000 帧", true},
         {GifProblem::fileTooLarge, "超过 64 MiB", true},
         {GifProblem::screenTooLarge, "画面大于 4096 x 4096", true},
+        {GifProblem::framesTooLarge, "各帧合计超过 2400 万像素", true},
         {GifProblem::cutShort, "文件不完整", false},
         {GifProblem::damaged, "图像数据损坏", false},
         {GifProblem::none, "", false},

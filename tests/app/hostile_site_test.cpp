@@ -389,7 +389,9 @@ std::vector<HostileCase> hostileCases() {
                  static const Reply reply = tinyGifDecodingHuge();
                  return reply;
              },
-         .outcome = Outcome::Plays},
+         // Four frames of the largest screen pass the budget over the whole GIF.
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图太大："},
         {"GarbageAsPicture", Action::Preview, [] { return kGoodListing; },
          [] { return Reply::ok(std::string(5000, '\x5A'), "Content-Type: image/jpeg\r\n"); },
          Outcome::EmptyPicture},

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -190,6 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, "动图已损坏："}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
+TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
+    const QSize largest(animation::kMaxScreenSide, animation::kMaxScreenSide);
+    const QImage still(4, 4, QImage::Format_RGB32);
+    for (const int disposal : {DISPOSE_PREVIOUS, DISPOSE_DO_NOT}) {
+        const QByteArray bytes =
+            animation::testing::repeatedFrames(largest, animation::kMaxFrames, largest, disposal);
+        const ShownPicture picture = showPicture(still, bytes, QSize(280, 220));
+        EXPECT_EQ(picture.playback, nullptr) << disposal;
+        EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
+        EXPECT_EQ(picture.picture, still);
+    }
+    const QByteArray pixels =
+        animation::testing::repeatedFrames(largest, animation::kMaxFrames, QSize(1, 1), 0);
+    const ShownPicture moving = showPicture(still, pixels, QSize(280, 220));
+    EXPECT_NE(moving.playback, nullptr);
+    EXPECT_EQ(moving.picture.size(), QSize(280, 220));
+}
+
 // The program's window with a moving GIF opened from a file.
 class PlayingInTheWindowTest : public ::testing::Test {
 protected:
@@ -349,7 +369,7 @@ protected:
     [[nodiscard]] std::vector<QImage> stillCopies() const {
         std::vector<QImage> copies;
         for (const QImage& frame : framesOf(source)) {
-            copies.push_back(output().finishedPictureOf(boxFrame(frame, box()->size())));
+            copies.push_back(output().finishedPictureOf(animation::boxFrame(frame, box()->size())));
         }
         return copies;
     }
@@ -366,8 +386,8 @@ protected:
             ASSERT_EQ(frames[i].size(), QSize(280, 220));
             const double toCopy = animation::psnrDb(copies[i], frames[i]);
             EXPECT_GT(toCopy, 30) << "frame " << i;
-            const QImage bare =
-                boxFrame(framesOf(source)[i], box()->size()).convertToFormat(QImage::Format_RGB32);
+            const QImage bare = animation::boxFrame(framesOf(source)[i], box()->size())
+                                    .convertToFormat(QImage::Format_RGB32);
             EXPECT_LT(animation::psnrDb(bare, frames[i]), toCopy - 5)
                 << "no caption in frame " << i;
         }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // The frame composed last (Format_ARGB32_Premultiplied, screen-sized); transparent
     // before the first next(), null when the GIF gives no frame.
     const QImage& frame() const;
+    // Where the frame composed last can differ from the one before it: the whole screen for
+    // the first frame of a play.
+    QRegion changedArea() const;
     // How long the frame composed last shows, in milliseconds.
     int delayMs() const { return delayMs_; }
     // The number of frames composed since the start.

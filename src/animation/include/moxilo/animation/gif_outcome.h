@@ -15,6 +15,7 @@ enum class GifProblem : std::uint8_t {
     tooManyFrames,      // more than kMaxFrames
     fileTooLarge,       // the GIF goes on past kMaxFileBytes
     screenTooLarge,     // a logical screen wider or higher than kMaxScreenSide
+    framesTooLarge,     // the frames after the first together pass kMaxComposedPixels
     frameSizeMismatch,  // a frame to write is not of the size the file was begun with
     notWriting,         // a frame or the end written without a begun file
     writeFailed,        // the output took fewer bytes than it was given
