@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "moxilo/captions/caption_look.h"
+#include "moxilo/captions/caption_painting.h"
 
 namespace moxilo::app {
 
@@ -43,6 +44,7 @@ private:
     QString text_;
     QColor colour_{Qt::black};
     captions::CaptionLook look_;
+    captions::CaptionDrawing drawing_;  // keeps the decorated caption between paints
     bool wordWrap_ = false;
     int fontHeight_ = 0;
 };
