@@ -135,4 +135,10 @@ CaptionDrawing::Layer CaptionDrawing::compose(const LayerKey& key, const QRect& 
     return layer;
 }
 
+Margins lookRoom(const CaptionLook& look) {
+    const int outlineWidth = outlineWidthOf(look);
+    const int beyond = look.shadow ? qCeil(shadowOffset(outlineWidth)) + shadowSpread() : 0;
+    return {outlineWidth, outlineWidth, outlineWidth + beyond, outlineWidth + beyond};
+}
+
 }  // namespace moxilo::captions

@@ -487,5 +487,44 @@ TEST(CaptionPainting, LayersAreAsLargeAsWhatIsPainted) {
     }
 }
 
+// Text laid out inside a box less the look's room keeps its outline and
+// shadow inside the box: nothing reaches the box's edges.
+TEST(CaptionPainting, ALooksRoomHoldsItsOutlineAndShadow) {
+    struct Case {
+        const char* name;
+        int outlineWidth;
+        bool shadow;
+    };
+    for (const Case& testCase :
+         {Case{"face preset", 3, false}, Case{"widest outline", kWidestOutline, false},
+          Case{"shadow", 0, true}, Case{"widest outline and shadow", kWidestOutline, true},
+          Case{"beyond the widest", 1'000, true}}) {
+        for (const qreal ratio : {1.0, 1.5}) {
+            SCOPED_TRACE(testCase.name + std::string(" at ") + std::to_string(ratio));
+            CaptionLook look;
+            look.outlineWidth = testCase.outlineWidth;
+            look.shadow = testCase.shadow;
+            const Margins room = lookRoom(look);
+            const QRect textBox(0, 0, 120, 40);
+            const QRect bounds =
+                textBox.marginsAdded(QMargins(room.left, room.top, room.right, room.bottom));
+            const QImage image = painted(bounds.size(), ratio, [&](QPainter& painter) {
+                painter.translate(-bounds.topLeft());
+                CaptionDrawing().paint(painter, {textBox, bounds, bounds},
+                                       {QStringLiteral("表Wg"), pixelFont(30), kFill, true, look});
+            });
+            ASSERT_FALSE(isEmpty(image));
+            const QRect inner = image.rect().adjusted(1, 1, -1, -1);
+            int onTheEdge = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    onTheEdge += !inner.contains(x, y) && qAlpha(image.pixel(x, y)) > 8 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(onTheEdge, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace moxilo::captions

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "moxilo/captions/caption_look.h"
+#include "moxilo/captions/geometry.h"
 
 namespace moxilo::captions {
 
@@ -80,6 +81,11 @@ private:
     CaptionWork work_;
     std::optional<Layer> kept_;
 };
+
+// The room a look's outline and shadow take around the text, so that a box
+// this much larger than the text's holds all of them. The faint edge of the
+// blur that reaches above and left of the letters is left out.
+[[nodiscard]] Margins lookRoom(const CaptionLook& look);
 
 // The label's font drawn in `family` when that family is installed; the
 // label's own faces stay behind it for characters the family lacks. An empty
