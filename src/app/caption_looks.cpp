@@ -175,7 +175,10 @@ void CaptionLooks::alterLook(const QString& stepName,
         const captions::Rect place =
             captions::boxForRoom(rectOf(caption->geometry()), captions::lookRoom(before),
                                  captions::lookRoom(look), rectOf(pictureFrame_.geometry()));
-        selection_.placeAsDragged(caption, QRect(place.left, place.top, place.width, place.height));
+        if (place != rectOf(caption->geometry())) {
+            selection_.placeAsDragged(caption,
+                                      QRect(place.left, place.top, place.width, place.height));
+        }
     });
     showLook();
 }
