@@ -73,7 +73,7 @@ public:
         QWidget* shown = &label_;
         if (holder_) {
             holder_->resize(window);
-            label_.move(-size.width() / 3, -size.height() / 2);
+            label_.move(-size.width() / 3, -10);  // its first lines in the window
             shown = holder_.get();
         }
         shown->show();

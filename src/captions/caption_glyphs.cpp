@@ -71,11 +71,20 @@ QList<QGlyphRun> glyphsMeeting(const QTextLayout& layout, const QRectF& area, qr
                 known = fonts.insert(fonts.end(), font);
             }
             const auto fontKey = static_cast<std::size_t>(known - fonts.begin());
+            // No glyph's ink lies further from its origin than the font's
+            // widest glyph or its line: glyphs beyond that from the area are
+            // dropped before their shapes are looked up.
+            const qreal farthest =
+                std::max(font.maxCharWidth(), font.ascent() + font.descent()) + kInkSlack;
+            const QRectF nearby = within.adjusted(-farthest, -farthest, farthest, farthest);
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             QList<quint32> keptIndexes;
             QList<QPointF> keptPositions;
             for (qsizetype glyph = 0; glyph < indexes.size() && glyph < positions.size(); ++glyph) {
+                if (!nearby.contains(positions[glyph])) {
+                    continue;
+                }
                 const QRectF ink = shapes.inkBounds(font, indexes[glyph]);
                 if (ink.isEmpty() || !ink.translated(positions[glyph]).intersects(within)) {
                     continue;
@@ -107,6 +116,22 @@ qsizetype glyphCount(const QList<QGlyphRun>& runs) {
         count += run.glyphIndexes().size();
     }
     return count;
+}
+
+QRectF inkExtent(const QList<QGlyphRun>& runs, GlyphShapes& shapes) {
+    QRectF extent;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype glyph = 0; glyph < indexes.size() && glyph < positions.size(); ++glyph) {
+            const QRectF ink = shapes.inkBounds(font, indexes[glyph])
+                                   .translated(positions[glyph])
+                                   .adjusted(-kInkSlack, -kInkSlack, kInkSlack, kInkSlack);
+            extent = extent.isEmpty() ? ink : extent.united(ink);
+        }
+    }
+    return extent;
 }
 
 }  // namespace moxilo::captions

@@ -43,4 +43,7 @@ private:
 
 [[nodiscard]] qsizetype glyphCount(const QList<QGlyphRun>& runs);
 
+// The rectangle that holds the ink of every glyph of `runs`; empty for none.
+[[nodiscard]] QRectF inkExtent(const QList<QGlyphRun>& runs, GlyphShapes& shapes);
+
 }  // namespace moxilo::captions

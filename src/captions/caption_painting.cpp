@@ -91,23 +91,29 @@ CaptionDrawing::Layer CaptionDrawing::compose(const LayerKey& key, const QRect& 
     // The shadow's pixels in `wanted` come from the glyphs up to its offset
     // and the blur's spread away.
     const int reach = caption.look.shadow ? qCeil(offset) + shadowSpread() + 1 : 0;
-    const QRect boundsRect(QPoint(0, 0), key.bounds);
-    const LayerArea area = layerAreaOver(wanted.adjusted(-reach, -reach, reach, reach) & boundsRect,
-                                         key.bounds, key.ratio);
-    Layer layer{key, wanted, area.origin(), transparentLayer(area)};
-    if (layer.image.isNull()) {
-        return layer;
-    }
+    const QRect around =
+        wanted.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), key.bounds);
 
     const QString text = textThatCanShow(caption.text, key.textBox.size());
     work_.laidOutCharacters = text.size();
     QTextLayout layout(caption.wordWrap ? text : singleLineText(text), caption.font, device);
     layOutCaption(layout, key.textBox.size(), caption.wordWrap);
     const QPointF textOrigin = key.textBox.topLeft();
-    const QRectF areaInBounds(area.origin(), layer.image.deviceIndependentSize());
     GlyphShapes shapes;
     const QList<QGlyphRun> runs =
-        glyphsMeeting(layout, areaInBounds.translated(-textOrigin), outlineWidth, shapes);
+        glyphsMeeting(layout, QRectF(around).translated(-textOrigin), outlineWidth, shapes);
+    // Beyond the glyphs' outline and shadow the layers would stay transparent.
+    const int inkReach = outlineWidth + reach;
+    const QRectF ink = inkExtent(runs, shapes);
+    const QRect inked = ink.isEmpty() ? QRect()
+                                      : ink.translated(textOrigin)
+                                            .adjusted(-inkReach, -inkReach, inkReach, inkReach)
+                                            .toAlignedRect();
+    const LayerArea area = layerAreaOver(around & inked, key.bounds, key.ratio);
+    Layer layer{key, wanted, area.origin(), transparentLayer(area)};
+    if (layer.image.isNull()) {
+        return layer;
+    }
     const PlacedGlyphs glyphs{runs, textOrigin};
     if (outlineWidth > 0) {
         work_.strokedGlyphs = glyphCount(runs);

@@ -457,7 +457,7 @@ TEST(CaptionPainting, LayersAreAsLargeAsWhatIsPainted) {
         pixelFont(20), kFill, true, widestOutlineAndShadow()};
     {
         SCOPED_TRACE("a box of 8000 x 8000 in a window of 400 x 300");
-        const QRect box(-3000, -5000, 8000, 8000);
+        const QRect box(-3000, -20, 8000, 8000);
         const QRect window(0, 0, 400, 300);
         CaptionDrawing drawing;
         painted(window.size(), 1.0, [&](QPainter& painter) {
