@@ -147,4 +147,16 @@ Margins lookRoom(const CaptionLook& look) {
     return {outlineWidth, outlineWidth, outlineWidth + beyond, outlineWidth + beyond};
 }
 
+QRect textBoxWithin(const QRect& bounds, const CaptionLook& look) {
+    const Margins room = lookRoom(look);
+    QRect text = bounds;
+    if (bounds.width() > room.left + room.right) {
+        text.adjust(room.left, 0, -room.right, 0);
+    }
+    if (bounds.height() > room.top + room.bottom) {
+        text.adjust(0, room.top, 0, -room.bottom);
+    }
+    return text;
+}
+
 }  // namespace moxilo::captions

@@ -90,6 +90,21 @@ QImage plainlyDrawn(const Caption& caption) {
     });
 }
 
+// The box of the pixels that are the fill's white.
+std::optional<QRect> boxOfWhite(const QImage& image) {
+    std::optional<QRect> box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255 && qRed(pixel) > 235 && qGreen(pixel) > 235 &&
+                qBlue(pixel) > 235) {
+                box = box ? box->united(QRect(x, y, 1, 1)) : QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
 bool isEmpty(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -508,6 +523,7 @@ TEST(CaptionPainting, ALooksRoomHoldsItsOutlineAndShadow) {
             const QRect textBox(0, 0, 120, 40);
             const QRect bounds =
                 textBox.marginsAdded(QMargins(room.left, room.top, room.right, room.bottom));
+            ASSERT_EQ(textBoxWithin(bounds, look), textBox);
             const QImage image = painted(bounds.size(), ratio, [&](QPainter& painter) {
                 painter.translate(-bounds.topLeft());
                 CaptionDrawing().paint(painter, {textBox, bounds, bounds},
@@ -524,6 +540,21 @@ TEST(CaptionPainting, ALooksRoomHoldsItsOutlineAndShadow) {
             EXPECT_EQ(onTheEdge, 0);
         }
     }
+}
+
+// A box made smaller by hand than its look's room: the text still shows,
+// from the box's edge along the axis that is too short.
+TEST(CaptionPainting, ABoxTooSmallForItsLooksRoomStillShowsItsText) {
+    const CaptionLook look = widestOutlineAndShadow();
+    const Margins room = lookRoom(look);
+    const QRect bounds(10, 20, 200, 24);
+    EXPECT_EQ(textBoxWithin(bounds, look),
+              QRect(10 + room.left, 20, 200 - room.left - room.right, 24));
+    const QImage image = painted(QSize(220, 50), 1.0, [&](QPainter& painter) {
+        CaptionDrawing().paint(painter, {textBoxWithin(bounds, look), bounds, bounds},
+                               {QStringLiteral("表情包"), pixelFont(20), kFill, true, look});
+    });
+    EXPECT_TRUE(boxOfWhite(image).has_value());
 }
 
 }  // namespace

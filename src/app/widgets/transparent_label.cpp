@@ -59,11 +59,8 @@ void TransparentLabel::setLook(const captions::CaptionLook& look) {
 
 void TransparentLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const captions::Margins room = captions::lookRoom(look_);
-    const QRect textBox =
-        rect().marginsRemoved(QMargins(room.left, room.top, room.right, room.bottom));
     drawing_.paint(
-        painter, {textBox, rect(), event->rect()},
+        painter, {captions::textBoxWithin(rect(), look_), rect(), event->rect()},
         {text_, captions::captionFont(font(), look_.fontFamily), colour_, wordWrap_, look_});
 }
 

@@ -87,6 +87,12 @@ private:
 // blur that reaches above and left of the letters is left out.
 [[nodiscard]] Margins lookRoom(const CaptionLook& look);
 
+// Where a caption's text goes in `bounds` with `look`: inside it by the look's
+// room, along each axis where that leaves the text any room at all; along an
+// axis too short for it, the text takes the whole length (and its outline is
+// cut there) rather than vanish.
+[[nodiscard]] QRect textBoxWithin(const QRect& bounds, const CaptionLook& look);
+
 // The label's font drawn in `family` when that family is installed; the
 // label's own faces stay behind it for characters the family lacks. An empty
 // or missing family leaves the label's font as it is.
