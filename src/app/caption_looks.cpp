@@ -10,7 +10,10 @@
 #include <functional>
 #include <utility>
 
+#include "caption_selection.h"
 #include "edit_history.h"
+#include "moxilo/captions/caption_painting.h"
+#include "moxilo/captions/text_room.h"
 #include "widgets/colour_picker.h"
 #include "widgets/transparent_label.h"
 #include "window_actions.h"
@@ -28,6 +31,10 @@ constexpr std::array kOutlineWidths{
     std::pair{WindowAction::Outline8, 8},
 };
 
+captions::Rect rectOf(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
 }  // namespace
 
 QStringList fontFamilyChoices() {
@@ -41,8 +48,15 @@ QStringList fontFamilyChoices() {
 }
 
 CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                           const WindowActions& actions, EditHistory& history)
-    : QObject(&window), window_(window), captions_(captions), actions_(actions), history_(history) {
+                           const WindowActions& actions, EditHistory& history,
+                           CaptionSelection& selection, const QWidget& pictureFrame)
+    : QObject(&window),
+      window_(window),
+      captions_(captions),
+      actions_(actions),
+      history_(history),
+      selection_(selection),
+      pictureFrame_(pictureFrame) {
     const auto on = [this](WindowAction action, auto handler) {
         connect(&actions_[action], &QAction::triggered, this, handler);
     };
@@ -148,11 +162,24 @@ void CaptionLooks::alterLook(const QString& stepName,
     if (aimed_.caption == nullptr) {
         return;
     }
-    const captions::CaptionLook before = aimed_.caption->look();
+    TransparentLabel* caption = aimed_.caption;
+    const captions::CaptionLook before = caption->look();
     captions::CaptionLook look = before;
     alter(look);
-    aimed_.caption->setLook(look);
-    history_.recordLook(aimed_.caption, before, stepName);
+    if (look == before) {
+        return;
+    }
+    history_.group(stepName, [&] {
+        caption->setLook(look);
+        history_.recordLook(caption, before, stepName);
+        const captions::Rect place =
+            captions::boxForRoom(rectOf(caption->geometry()), captions::lookRoom(before),
+                                 captions::lookRoom(look), rectOf(pictureFrame_.geometry()));
+        if (place != rectOf(caption->geometry())) {
+            selection_.placeAsDragged(caption,
+                                      QRect(place.left, place.top, place.width, place.height));
+        }
+    });
     showLook();
 }
 

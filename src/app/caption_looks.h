@@ -17,6 +17,7 @@ class QWidget;
 
 namespace moxilo::app {
 
+class CaptionSelection;
 class ColourPicker;
 class EditHistory;
 class TransparentLabel;
@@ -34,9 +35,12 @@ class CaptionLooks : public QObject {
     Q_OBJECT
 public:
     // `window` is the dialogs' parent; the caption menu's actions come from
-    // `actions`; every change is a step of `history`.
+    // `actions`; every change is a step of `history`. A look that needs more
+    // room around the text than it had resizes the caption through
+    // `selection`, within `pictureFrame` where it can, in the same step.
     CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                 const WindowActions& actions, EditHistory& history);
+                 const WindowActions& actions, EditHistory& history, CaptionSelection& selection,
+                 const QWidget& pictureFrame);
 
     // The caption the menu acts on from now; the menu's entries show its look.
     void aimAt(TransparentLabel* caption);
@@ -53,7 +57,9 @@ public:
     void setFontFamily(const QString& family);
 
 private:
-    // Changes the aimed caption's look, when a caption is aimed at.
+    // Changes the aimed caption's look, when a caption is aimed at, and its box
+    // by the change in the room the look takes around the text, so the
+    // letters stay where they are and the outline and shadow show whole.
     void alterLook(const QString& stepName,
                    const std::function<void(captions::CaptionLook&)>& alter);
     void showLook();
@@ -62,6 +68,8 @@ private:
     std::array<LookedCaption, 2> captions_;
     const WindowActions& actions_;
     EditHistory& history_;
+    CaptionSelection& selection_;
+    const QWidget& pictureFrame_;
     LookedCaption aimed_;
 };
 

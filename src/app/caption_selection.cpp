@@ -109,4 +109,10 @@ void CaptionSelection::place(TransparentLabel* caption, const QRect& place) {
     }
 }
 
+void CaptionSelection::placeAsDragged(TransparentLabel* caption, const QRect& place) {
+    const QRect before = caption->geometry();
+    caption->setGeometry(place);
+    settle(caption, before, false);
+}
+
 }  // namespace moxilo::app

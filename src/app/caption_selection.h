@@ -38,6 +38,8 @@ public:
     void pressKey(int key, Qt::KeyboardModifiers modifiers);
     // Puts `caption` at `place`; the handles follow when they stand around it.
     void place(TransparentLabel* caption, const QRect& place);
+    // Moves or resizes `caption` to `place` as a drag would, reported as one.
+    void placeAsDragged(TransparentLabel* caption, const QRect& place);
 
 signals:
     // A drag or an arrow key moved or resized `caption`, which was at `before`.

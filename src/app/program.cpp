@@ -180,7 +180,7 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
         new CaptionLooks(window,
                          {LookedCaption{controls.caption1, controls.caption1ColourPicker},
                           LookedCaption{controls.caption2, controls.caption2ColourPicker}},
-                         *actions, *history);
+                         *actions, *history, *parts.selection, *controls.pictureFrame);
     QObject::connect(&window, &MainWindow::captionMenuRequested, looks, &CaptionLooks::aimAt);
     QObject::connect(&window, &MainWindow::captionMenuRequested, actions,
                      [actions](TransparentLabel* /*caption*/, QPoint globalPos) {

@@ -1,6 +1,5 @@
 #include "caption_layers.h"
 
-#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QRawFont>
@@ -28,57 +27,72 @@ void blur(QImage& layer, qreal ratio) {
 
 }  // namespace
 
-QImage transparentLayer(QSize size, qreal ratio) {
-    const QSize pixels(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
-    if (pixels.isEmpty()) {
+int shadowSpread() {
+    // Each pass spreads its radius rounded to device pixels: at most half a
+    // device pixel, so half a logical one, more than the radius.
+    return static_cast<int>(std::ceil(kBlurPasses * (kBlurRadius + 0.5)));
+}
+
+QImage transparentLayer(const LayerArea& area) {
+    if (area.pixels.isEmpty()) {
         return {};
     }
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(area.pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) {
         return {};
     }
-    layer.setDevicePixelRatio(ratio);
+    layer.setDevicePixelRatio(area.ratio);
     layer.fill(Qt::transparent);
     return layer;
 }
 
-QImage outlineLayer(const QList<QGlyphRun>& runs, QSize size, qreal ratio, const QColor& colour,
-                    int width) {
-    QImage layer = transparentLayer(size, ratio);
+void beginInBounds(QPainter& painter, QImage& layer, const LayerArea& area) {
+    painter.begin(&layer);
+    painter.translate(-area.origin());
+}
+
+QImage outlineLayer(const PlacedGlyphs& glyphs, GlyphShapes& shapes, const LayerArea& area,
+                    const QColor& colour, int width) {
+    QImage layer = transparentLayer(area);
     if (layer.isNull()) {
         return layer;
     }
-    QPainter painter(&layer);
+    QPainter painter;
+    beginInBounds(painter, layer, area);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPen pen(colour, 2.0 * width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     // Glyph by glyph: one path of all the glyphs overlaps itself so much that
     // filling its stroke costs several times as long.
-    for (const QGlyphRun& run : runs) {
+    for (const QGlyphRun& run : glyphs.runs) {
         const QRawFont font = run.rawFont();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype glyph = 0; glyph < indexes.size() && glyph < positions.size(); ++glyph) {
-            painter.strokePath(font.pathForGlyph(indexes[glyph]).translated(positions[glyph]), pen);
+            const QPainterPath& path = shapes.path(font, indexes[glyph]);
+            if (!path.isEmpty()) {
+                painter.strokePath(path.translated(glyphs.textOrigin + positions[glyph]), pen);
+            }
         }
     }
     return layer;
 }
 
-QImage shadowLayer(const QList<QGlyphRun>& runs, const QImage& outline, QSize size, qreal ratio) {
-    QImage layer = outline.isNull() ? transparentLayer(size, ratio) : outline.copy();
+QImage shadowLayer(const PlacedGlyphs& glyphs, const QImage& outline, const LayerArea& area) {
+    QImage layer = outline.isNull() ? transparentLayer(area) : outline.copy();
     if (layer.isNull()) {
         return layer;
     }
     {
-        QPainter painter(&layer);
+        QPainter painter;
+        beginInBounds(painter, layer, area);
         painter.setPen(Qt::black);
-        for (const QGlyphRun& run : runs) {
-            painter.drawGlyphRun(QPointF(0, 0), run);
+        for (const QGlyphRun& run : glyphs.runs) {
+            painter.drawGlyphRun(glyphs.textOrigin, run);
         }
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), Qt::black);
+        painter.fillRect(QRectF(area.origin(), layer.deviceIndependentSize()), Qt::black);
     }
-    blur(layer, ratio);
+    blur(layer, area.ratio);
     return layer;
 }
 

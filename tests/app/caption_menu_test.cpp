@@ -13,13 +13,16 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "caption_looks.h"
+#include "edit_history.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
@@ -215,11 +218,50 @@ TEST_F(CaptionMenuTest, ThePresetDrawsWhiteLettersInADarkRingOnScreenAndInTheCop
     }
 }
 
+// The caption starts 24 pixels high at the picture's left edge, wrapped from
+// its top: a wide outline would be cut at its edges. Choosing the look makes
+// room for it, as a resize by hand could, in the step that undoes the look.
+TEST_F(CaptionMenuTest, ALookMakesRoomForItsWholeOutlineInTheCopy) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> picks;
+    };
+    for (const Case& row : {Case{"preset", {"表情包样式"}}, Case{"widest", {"8 像素"}},
+                            Case{"widest with shadow", {"8 像素", "阴影"}}}) {
+        SCOPED_TRACE(row.name);
+        controls().caption2TextBox->setText(QStringLiteral("表情你好"));
+        controls().caption2ColourPicker->choose(Qt::white);
+        const QRect placed = controls().caption2->geometry();
+        const QRect letters = *boxOf(copied(), caption2Area(), isWhite);
+        QUndoStack& history = window.findChild<EditHistory*>()->stack();
+        const int steps = history.index();
+
+        for (const char* pick : row.picks) {
+            pickForCaption2(QString::fromUtf8(pick));
+        }
+        const QRect area = caption2Area();
+        const QImage copy = copied();
+        const auto ring = boxOf(copy, area, isDark);
+        ASSERT_TRUE(ring.has_value());
+        EXPECT_TRUE(area.adjusted(1, 1, -1, -1).contains(*ring))
+            << "the ring stays clear of the caption's edges";
+        EXPECT_TRUE(QRect(QPoint(0, 0), copy.size()).contains(area)) << "within the picture";
+        const QRect after = *boxOf(copy, area, isWhite);
+        EXPECT_EQ(after.size(), letters.size()) << "the letters keep their wrapping";
+        EXPECT_EQ(after.top(), letters.top()) << "and their line";
+        EXPECT_EQ(history.index(), steps + static_cast<int>(row.picks.size())) << "a step a pick";
+
+        for (std::size_t pick = 0; pick < row.picks.size(); ++pick) {
+            history.undo();
+        }
+        EXPECT_EQ(controls().caption2->geometry(), placed);
+        EXPECT_EQ(controls().caption2->look(), captions::CaptionLook{});
+    }
+}
+
 TEST_F(CaptionMenuTest, OutlineWidthsFromTheMenuWidenTheRingInTheCopy) {
     controls().caption2TextBox->setText(QStringLiteral("表情"));
     controls().caption2ColourPicker->choose(Qt::white);
-    const QRect area = caption2Area();
-    const QRect letters = *boxOf(copied(), area, isWhite);
     struct Case {
         const char* text;
         int width;
@@ -233,7 +275,11 @@ TEST_F(CaptionMenuTest, OutlineWidthsFromTheMenuWidenTheRingInTheCopy) {
         rightClick(controls().caption2);
         EXPECT_TRUE(entry(menu("captionMenu"), QString::fromUtf8(row.text))->isChecked());
         menu("captionMenu").hide();
-        const auto ring = boxOf(copied(), area, isDark);
+        // The letters move in from the picture's edge to make room for the ring.
+        const QImage copy = copied();
+        const QRect area = caption2Area();
+        const QRect letters = *boxOf(copy, area, isWhite);
+        const auto ring = boxOf(copy, area, isDark);
         if (row.width == 0) {
             EXPECT_FALSE(ring.has_value());
             continue;
@@ -338,10 +384,12 @@ TEST_F(CaptionMenuTest, HostileLooksStayBoundedAndDrawNothingUnasked) {
     {
         SCOPED_TRACE("an empty caption with an outline and a shadow draws nothing");
         controls().caption2TextBox->clear();
-        const QImage empty = copiedCaption2();
         looks.setOutlineWidth(captions::kWidestOutline);
         looks.setShadow(true);
-        EXPECT_EQ(copiedCaption2(), empty);
+        // The box made room for the look; the picture shows through all of it.
+        QImage grey(caption2Area().size(), QImage::Format_RGB32);
+        grey.fill(kGrey);
+        EXPECT_EQ(copiedCaption2(), grey);
     }
     {
         SCOPED_TRACE("the largest size with the widest outline at 1.5x");

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "moxilo/captions/caption_painting.h"
 
@@ -45,9 +47,15 @@ struct Caption {
     qreal ratio = 1.0;
 };
 
+// Draws `text` once in `box`, which it fills.
+void paintCaption(QPainter& painter, const QRect& box, const QString& text, const QFont& font,
+                  bool wordWrap, const CaptionLook& look) {
+    CaptionDrawing().paint(painter, {box, box, box}, {text, font, kFill, wordWrap, look});
+}
+
 QImage paintedCaption(const Caption& caption, const CaptionLook& look) {
     return painted(caption.size, caption.ratio, [&](QPainter& painter) {
-        paintCaption(painter, QRect(QPoint(0, 0), caption.size), caption.text, caption.font, kFill,
+        paintCaption(painter, QRect(QPoint(0, 0), caption.size), caption.text, caption.font,
                      caption.wordWrap, look);
     });
 }
@@ -80,6 +88,21 @@ QImage plainlyDrawn(const Caption& caption) {
         layout.endLayout();
         layout.draw(&painter, QPointF(0, 0));
     });
+}
+
+// The box of the pixels that are the fill's white.
+std::optional<QRect> boxOfWhite(const QImage& image) {
+    std::optional<QRect> box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255 && qRed(pixel) > 235 && qGreen(pixel) > 235 &&
+                qBlue(pixel) > 235) {
+                box = box ? box->united(QRect(x, y, 1, 1)) : QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
 }
 
 bool isEmpty(const QImage& image) {
@@ -289,7 +312,7 @@ TEST(CaptionPainting, TheLargestCaptionStaysInsideItsBox) {
     const QRect box(30, 30, 200, 24);
     for (const bool wordWrap : {false, true}) {
         const QImage image = painted(QSize(260, 84), 1.5, [&](QPainter& painter) {
-            paintCaption(painter, box, text, largest, kFill, wordWrap, look);
+            paintCaption(painter, box, text, largest, wordWrap, look);
         });
         const QRect inDevicePixels(box.topLeft() * 1.5, box.size() * 1.5);
         int inside = 0;
@@ -303,6 +326,235 @@ TEST(CaptionPainting, TheLargestCaptionStaysInsideItsBox) {
         EXPECT_GT(inside, 0) << wordWrap;
         EXPECT_EQ(outside, 0) << wordWrap;
     }
+}
+
+CaptionLook widestOutlineAndShadow() {
+    CaptionLook look;
+    look.outlineWidth = kWidestOutline;
+    look.outlineColour = Qt::red;
+    look.shadow = true;
+    return look;
+}
+
+// What `paint` paints with a drawing of its own once the font's caches hold
+// its glyphs: a glyph's very first outline can differ slightly from the later
+// ones.
+template <typename Paint>
+QImage settledPainting(Paint&& paint) {
+    CaptionDrawing first;
+    paint(first);
+    CaptionDrawing settled;
+    return paint(settled);
+}
+
+// Paints `text` in a box of `size` filling an image, with `drawing`.
+QImage paintedWith(CaptionDrawing& drawing, const QString& text, QSize size, bool wordWrap,
+                   const CaptionLook& look, qreal ratio = 1.0) {
+    return painted(size, ratio, [&](QPainter& painter) {
+        const QRect box(QPoint(0, 0), size);
+        drawing.paint(painter, {box, box, box}, {text, pixelFont(20), kFill, wordWrap, look});
+    });
+}
+
+// Text that draws nothing, or the same mark over and over, as users paste
+// it: a caption of the program's size lays out and outlines a bounded part of
+// it, and what does show is drawn as for the text without it.
+TEST(CaptionPainting, CharactersThatDrawNothingCostNothing) {
+    struct Case {
+        const char* name;
+        QString text;
+        QString drawnAs;
+    };
+    const QString zeroWidthSpaces(200'000, QChar(0x200B));
+    const QString acutes(20'000, QChar(0x0301));
+    const Case cases[] = {
+        {"zero-width spaces", QStringLiteral("Mo") + zeroWidthSpaces + QStringLiteral("xilo"),
+         QStringLiteral("Mo") + QString(30, QChar(0x200B)) + QStringLiteral("xilo")},
+        {"combining marks", QStringLiteral("Mo") + acutes + QStringLiteral("xilo"),
+         QStringLiteral("Mo") + QString(30, QChar(0x0301)) + QStringLiteral("xilo")},
+        {"joiners and marks mixed",
+         QStringLiteral("Mo") + QStringLiteral("\u200D\u0301\u034F").repeated(20'000) +
+             QStringLiteral("xilo"),
+         QStringLiteral("Mo") + QStringLiteral("\u200D\u0301\u034F").repeated(10) +
+             QStringLiteral("xilo")},
+    };
+    constexpr QSize kCaption(200, 24);
+    for (const Case& testCase : cases) {
+        for (const bool wordWrap : {false, true}) {
+            SCOPED_TRACE(testCase.name + std::string(wordWrap ? ", wrapped" : ", one line"));
+            const QImage expected = settledPainting([&](CaptionDrawing& reference) {
+                return paintedWith(reference, testCase.drawnAs, kCaption, wordWrap,
+                                   widestOutlineAndShadow());
+            });
+            CaptionDrawing drawing;
+            EXPECT_EQ(
+                paintedWith(drawing, testCase.text, kCaption, wordWrap, widestOutlineAndShadow()),
+                expected);
+            EXPECT_LE(drawing.lastWork().laidOutCharacters, 100);
+            EXPECT_LE(drawing.lastWork().strokedGlyphs, 40);
+        }
+    }
+}
+
+// Far more text than a caption shows: the drawing lays out and outlines what
+// the box can show, and draws it as it draws the part that fits.
+TEST(CaptionPainting, LongTextCostsWhatTheBoxShows) {
+    const QString phrase = QStringLiteral("中国人 face captions wrap at word boundaries ");
+    const QString shown = phrase.repeated(4);
+    const QString pasted = phrase.repeated(5'000);
+    constexpr QSize kCaption(200, 24);
+    for (const bool wordWrap : {false, true}) {
+        SCOPED_TRACE(wordWrap ? "wrapped" : "one line");
+        for (const CaptionLook& look : {CaptionLook{}, widestOutlineAndShadow()}) {
+            const QImage expected = settledPainting([&](CaptionDrawing& reference) {
+                return paintedWith(reference, shown, kCaption, wordWrap, look);
+            });
+            CaptionDrawing drawing;
+            EXPECT_EQ(paintedWith(drawing, pasted, kCaption, wordWrap, look), expected);
+            EXPECT_LE(drawing.lastWork().laidOutCharacters, kCaption.width() * kCaption.height());
+            EXPECT_LE(drawing.lastWork().strokedGlyphs, 100);
+        }
+    }
+}
+
+// Painted again with nothing changed, a decorated caption is a copy of what
+// the drawing kept; any change to what it draws composes it afresh.
+TEST(CaptionPainting, ARepaintWithNothingChangedCopiesTheKeptLayer) {
+    struct Change {
+        const char* name;
+        std::function<void(CaptionText&, QRect&, qreal&)> apply;
+    };
+    const Change changes[] = {
+        {"text", [](CaptionText& text, QRect&, qreal&) { text.text += QStringLiteral("!"); }},
+        {"font", [](CaptionText& text, QRect&, qreal&) { text.font.setPixelSize(21); }},
+        {"fill", [](CaptionText& text, QRect&, qreal&) { text.fill = Qt::yellow; }},
+        {"wrapping", [](CaptionText& text, QRect&, qreal&) { text.wordWrap = false; }},
+        {"outline", [](CaptionText& text, QRect&, qreal&) { text.look.outlineWidth = 3; }},
+        {"shadow", [](CaptionText& text, QRect&, qreal&) { text.look.shadow = false; }},
+        {"size", [](CaptionText&, QRect& box, qreal&) { box.setWidth(190); }},
+        {"pixel ratio", [](CaptionText&, QRect&, qreal& ratio) { ratio = 1.5; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        CaptionText text{QStringLiteral("表情包 Moxilo"), pixelFont(20), kFill, true,
+                         widestOutlineAndShadow()};
+        QRect box(0, 0, 200, 40);
+        qreal ratio = 1.0;
+        CaptionDrawing drawing;
+        const auto paintNow = [&] {
+            return painted(box.size(), ratio, [&](QPainter& painter) {
+                drawing.paint(painter, {box, box, box}, text);
+            });
+        };
+        const QImage first = paintNow();
+        EXPECT_GT(drawing.lastWork().layerPixels, 0);
+        EXPECT_EQ(paintNow(), first);
+        EXPECT_EQ(drawing.lastWork().layerPixels, 0) << "a copy";
+        EXPECT_EQ(drawing.lastWork().strokedGlyphs, 0) << "a copy";
+
+        change.apply(text, box, ratio);
+        const QImage expected = settledPainting([&](CaptionDrawing& fresh) {
+            return painted(box.size(), ratio, [&](QPainter& painter) {
+                fresh.paint(painter, {box, box, box}, text);
+            });
+        });
+        EXPECT_EQ(paintNow(), expected);
+        EXPECT_GT(drawing.lastWork().layerPixels, 0) << "composed afresh";
+    }
+}
+
+// A caption box far larger than the window that shows part of it: the
+// layers cover the part painted (with the outline's and blur's reach), and
+// that part looks as it does in a paint of the whole box.
+TEST(CaptionPainting, LayersAreAsLargeAsWhatIsPainted) {
+    const CaptionText text{
+        QStringLiteral("中国人 face captions wrap at word boundaries ").repeated(300),
+        pixelFont(20), kFill, true, widestOutlineAndShadow()};
+    {
+        SCOPED_TRACE("a box of 8000 x 8000 in a window of 400 x 300");
+        const QRect box(-3000, -20, 8000, 8000);
+        const QRect window(0, 0, 400, 300);
+        CaptionDrawing drawing;
+        painted(window.size(), 1.0, [&](QPainter& painter) {
+            drawing.paint(painter, {box, box, window}, text);
+        });
+        EXPECT_GT(drawing.lastWork().layerPixels, 0);
+        EXPECT_LE(drawing.lastWork().layerPixels, qint64{400 + 80} * (300 + 80));
+    }
+    for (const qreal ratio : {1.0, 1.5}) {
+        SCOPED_TRACE(ratio);
+        const QRect box(0, 0, 600, 400);
+        const QRect part(150, 110, 200, 130);
+        CaptionDrawing whole;
+        const QImage all = settledPainting([&](CaptionDrawing& drawing) {
+            return painted(box.size(), ratio, [&](QPainter& painter) {
+                drawing.paint(painter, {box, box, box}, text);
+                whole = drawing;
+            });
+        });
+        CaptionDrawing inPart;
+        const QImage some = painted(box.size(), ratio, [&](QPainter& painter) {
+            inPart.paint(painter, {box, box, part}, text);
+        });
+        EXPECT_LT(inPart.lastWork().layerPixels, whole.lastWork().layerPixels / 2);
+        const QRect inPixels(part.topLeft() * ratio, part.size() * ratio);
+        EXPECT_EQ(some.copy(inPixels), all.copy(inPixels));
+    }
+}
+
+// Text laid out inside a box less the look's room keeps its outline and
+// shadow inside the box: nothing reaches the box's edges.
+TEST(CaptionPainting, ALooksRoomHoldsItsOutlineAndShadow) {
+    struct Case {
+        const char* name;
+        int outlineWidth;
+        bool shadow;
+    };
+    for (const Case& testCase :
+         {Case{"face preset", 3, false}, Case{"widest outline", kWidestOutline, false},
+          Case{"shadow", 0, true}, Case{"widest outline and shadow", kWidestOutline, true},
+          Case{"beyond the widest", 1'000, true}}) {
+        for (const qreal ratio : {1.0, 1.5}) {
+            SCOPED_TRACE(testCase.name + std::string(" at ") + std::to_string(ratio));
+            CaptionLook look;
+            look.outlineWidth = testCase.outlineWidth;
+            look.shadow = testCase.shadow;
+            const Margins room = lookRoom(look);
+            const QRect textBox(0, 0, 120, 40);
+            const QRect bounds =
+                textBox.marginsAdded(QMargins(room.left, room.top, room.right, room.bottom));
+            ASSERT_EQ(textBoxWithin(bounds, look), textBox);
+            const QImage image = painted(bounds.size(), ratio, [&](QPainter& painter) {
+                painter.translate(-bounds.topLeft());
+                CaptionDrawing().paint(painter, {textBox, bounds, bounds},
+                                       {QStringLiteral("表Wg"), pixelFont(30), kFill, true, look});
+            });
+            ASSERT_FALSE(isEmpty(image));
+            const QRect inner = image.rect().adjusted(1, 1, -1, -1);
+            int onTheEdge = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    onTheEdge += !inner.contains(x, y) && qAlpha(image.pixel(x, y)) > 8 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(onTheEdge, 0);
+        }
+    }
+}
+
+// A box made smaller by hand than its look's room: the text still shows,
+// from the box's edge along the axis that is too short.
+TEST(CaptionPainting, ABoxTooSmallForItsLooksRoomStillShowsItsText) {
+    const CaptionLook look = widestOutlineAndShadow();
+    const Margins room = lookRoom(look);
+    const QRect bounds(10, 20, 200, 24);
+    EXPECT_EQ(textBoxWithin(bounds, look),
+              QRect(10 + room.left, 20, 200 - room.left - room.right, 24));
+    const QImage image = painted(QSize(220, 50), 1.0, [&](QPainter& painter) {
+        CaptionDrawing().paint(painter, {textBoxWithin(bounds, look), bounds, bounds},
+                               {QStringLiteral("表情包"), pixelFont(20), kFill, true, look});
+    });
+    EXPECT_TRUE(boxOfWhite(image).has_value());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "transparent_label.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "moxilo/captions/caption_painting.h"
@@ -56,10 +57,11 @@ void TransparentLabel::setLook(const captions::CaptionLook& look) {
     update();
 }
 
-void TransparentLabel::paintEvent(QPaintEvent* /*event*/) {
+void TransparentLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    captions::paintCaption(painter, rect(), text_, captions::captionFont(font(), look_.fontFamily),
-                           colour_, wordWrap_, look_);
+    drawing_.paint(
+        painter, {captions::textBoxWithin(rect(), look_), rect(), event->rect()},
+        {text_, captions::captionFont(font(), look_.fontFamily), colour_, wordWrap_, look_});
 }
 
 }  // namespace moxilo::app

@@ -2,12 +2,14 @@
 // A label that paints its text only, so the picture beneath shows through:
 // plain text (never markup) in its own colour and font, wrapped at word
 // boundaries from the top or kept on one line, with the look's outline,
-// shadow and font family.
+// shadow and font family. The text keeps clear of the box's edges by the room
+// the look's outline and shadow take, so they are drawn whole.
 
 #include <QColor>
 #include <QWidget>
 
 #include "moxilo/captions/caption_look.h"
+#include "moxilo/captions/caption_painting.h"
 
 namespace moxilo::app {
 
@@ -43,6 +45,7 @@ private:
     QString text_;
     QColor colour_{Qt::black};
     captions::CaptionLook look_;
+    captions::CaptionDrawing drawing_;  // keeps the decorated caption between paints
     bool wordWrap_ = false;
     int fontHeight_ = 0;
 };

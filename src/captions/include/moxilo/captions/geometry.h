@@ -24,4 +24,13 @@ struct Rect {
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Widths around a rectangle, one for each side.
+struct Margins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend constexpr bool operator==(const Margins&, const Margins&) = default;
+};
+
 }  // namespace moxilo::captions
