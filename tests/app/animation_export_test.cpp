@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,18 @@ TEST(AnimationExportDeathTest, WithoutAWorkerTheExportIsRefusedAndNothingRunsHer
     EXPECT_EXIT(std::_Exit(exportWithoutWorkersOutcome()), ::testing::ExitedWithCode(0), "");
 }
 
+// Qt paints large areas on its global pool's threads and waits for them for
+// good when one cannot be made: one thread made now, kept and never joined by
+// another, lets painting go on once no thread can be made.
+void keepOnePaintingThread() {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
+    QSemaphore started;
+    pool.start([&started] { started.release(); });
+    started.acquire();  // not waitForDone(), which ends the pool's threads
+}
+
 // The window's save, copy and drag of a moving picture, with workers for its
 // playback but none to be had for its output.
 int outputWithoutWorkersOutcome() {
@@ -88,8 +102,7 @@ int outputWithoutWorkersOutcome() {
     output.exportAnimationsOf(*player, writing);
     const QByteArray gif = twoFrames();
     player->show(showPicture(QImage::fromData(gif), gif, box->size()));
-    // Qt paints with threads of its own, which it makes on the first paint.
-    static_cast<void>(output.finishedPicture());
+    keepOnePaintingThread();
     threads.none();
     if (!output.moving()) {
         return death_test::failure("the picture does not move");
