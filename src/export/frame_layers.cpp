@@ -25,8 +25,9 @@ QImage beneathOf(QWidget& frame) {
     return drawn.toImage();
 }
 
-// The window's children stacked above `frame` that reach over it, each drawn
-// in its place over a transparent frame, at device pixels.
+// The window's children stacked above `frame` that reach over it and are not
+// hidden (as a grab of the window draws them, shown or not), each drawn in its
+// place over a transparent frame, at device pixels.
 QImage aboveOf(const QWidget& frame) {
     const qreal ratio = frame.devicePixelRatioF();
     QImage above(devicePixels(frame.size(), ratio), QImage::Format_ARGB32_Premultiplied);
@@ -37,7 +38,7 @@ QImage aboveOf(const QWidget& frame) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget == &frame) {
             overFrame = true;
-        } else if (overFrame && widget != nullptr && !widget->isWindow() && widget->isVisible() &&
+        } else if (overFrame && widget != nullptr && !widget->isWindow() && !widget->isHidden() &&
                    widget->geometry().intersects(frame.geometry())) {
             widget->render(&above, widget->pos() - frame.pos(), QRegion(widget->rect()),
                            QWidget::DrawChildren);
