@@ -19,12 +19,12 @@
 
 #include <chrono>
 #include <functional>
-#include <span>
+#include <vector>
 
+#include "composed_frames.h"
 #include "main_window.h"
 #include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
-#include "moxilo/animation/gif_writer.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
 #include "picture_intake.h"
@@ -58,41 +58,23 @@ QImage movingFrame(int index) {
     return frame;
 }
 
-// Writes the frames `next` gives, stretched over the box, as a GIF; empty when it failed.
-QByteArray written(const std::function<const QImage*()>& next) {
-    QByteArray bytes;
-    animation::GifWriter writer;
-    animation::GifOutcome outcome = writer.begin(
-        [&bytes](std::span<const char> more) {
-            bytes.append(more.data(), static_cast<qsizetype>(more.size()));
-            return true;
-        },
-        {.size = kBoxSize, .loopCount = 0, .frameTotal = kFrameCount, .stop = {}, .progress = {}});
-    for (const QImage* frame = next(); outcome.ok() && frame != nullptr; frame = next()) {
-        outcome = writer.addFrame(*frame, kDelayMs);
-    }
-    return outcome.ok() && writer.finish().ok() ? bytes : QByteArray();
-}
-
 QByteArray sourceGif() {
-    int index = 0;
-    QImage frame;
-    return written([&]() -> const QImage* {
-        if (index == kFrameCount) {
-            return nullptr;
-        }
-        frame = movingFrame(index++);
-        return &frame;
-    });
+    std::vector<QImage> frames;
+    for (int index = 0; index < kFrameCount; ++index) {
+        frames.push_back(movingFrame(index));
+    }
+    return writtenByLibrary(frames, kDelayMs);
 }
 
 // The baseline: the source's frames walked, stretched over the box and written.
 QByteArray writtenBare(const QByteArray& source) {
     animation::GifFrameWalk walk(source);
     animation::BoxedFrames boxed(kBoxSize);
-    return written([&]() -> const QImage* {
-        return walk.next() ? &boxed.follow(walk.frame(), walk.changedArea()) : nullptr;
-    });
+    std::vector<QImage> frames;
+    while (walk.next()) {
+        frames.push_back(boxed.follow(walk.frame(), walk.changedArea()));
+    }
+    return writtenByLibrary(frames, kDelayMs);
 }
 
 // Runs `start`, then the event loop until `sender` emits `signal` or a minute has passed.
