@@ -89,8 +89,11 @@ int outputWithoutWorkersOutcome() {
     output.exportAnimationsOf(*player, writing);
     const QByteArray gif = twoFrames();
     player->show(showPicture(QImage::fromData(gif), gif, box->size()));
-    // Qt paints with threads of its own, which it makes on the first paint.
-    static_cast<void>(output.finishedPicture());
+    // Qt paints with a pool of threads of its own, which it fills on the first
+    // paints: a paint that needs a thread it cannot make waits for it forever.
+    for (int paint = 0; paint < 4; ++paint) {
+        static_cast<void>(output.finishedPicture());
+    }
     threads.none();
     if (!output.moving()) {
         return death_test::failure("the picture does not move");
