@@ -5,15 +5,14 @@
 
 namespace moxilo::app {
 
-GifExports::GifExports(BackgroundTasks& tasks, AnimationExport::Compose compose, QObject* parent)
-    : QObject(parent), tasks_(tasks), compose_(std::move(compose)) {}
+GifExports::GifExports(BackgroundTasks& tasks, QObject* parent) : QObject(parent), tasks_(tasks) {}
 
 QString GifExports::noWorkerReason() {
     return QStringLiteral("无法开启后台线程");
 }
 
-bool GifExports::save(const QByteArray& gif, QSize boxSize, Done done) {
-    Run* run = runFor(gif, boxSize);
+bool GifExports::save(const QByteArray& gif, const exporting::FrameLayers& layers, Done done) {
+    Run* run = runFor(gif, layers);
     if (run == nullptr) {
         return false;
     }
@@ -21,8 +20,8 @@ bool GifExports::save(const QByteArray& gif, QSize boxSize, Done done) {
     return true;
 }
 
-bool GifExports::handOut(const QByteArray& gif, QSize boxSize, Done done) {
-    Run* run = runFor(gif, boxSize);
+bool GifExports::handOut(const QByteArray& gif, const exporting::FrameLayers& layers, Done done) {
+    Run* run = runFor(gif, layers);
     letHandOutGo(run);  // overtaken whether or not this one can run
     if (run == nullptr) {
         return false;
@@ -31,21 +30,21 @@ bool GifExports::handOut(const QByteArray& gif, QSize boxSize, Done done) {
     return true;
 }
 
-GifExports::Run* GifExports::runFor(const QByteArray& gif, QSize boxSize) {
+GifExports::Run* GifExports::runFor(const QByteArray& gif, const exporting::FrameLayers& layers) {
     const auto running = std::ranges::find_if(
-        runs_, [&](const Run& run) { return run.boxSize == boxSize && run.gif == gif; });
+        runs_, [&](const Run& run) { return run.gif == gif && run.layers == layers; });
     if (running != runs_.end()) {
         return &*running;
     }
-    auto* writer = new AnimationExport(tasks_, compose_, this);
+    auto* writer = new AnimationExport(tasks_, this);
     connect(writer, &AnimationExport::progressed, this, &GifExports::progressed);
     // Delivered only while the writer, a child of this, lives.
-    if (!writer->start(gif, boxSize,
+    if (!writer->start(gif, layers,
                        [this, writer](const ExportedGif& exported) { finish(writer, exported); })) {
         delete writer;
         return nullptr;
     }
-    return &runs_.emplace_back(Run{gif, boxSize, writer, {}, {}});
+    return &runs_.emplace_back(Run{gif, layers, writer, {}, {}});
 }
 
 void GifExports::letHandOutGo(const Run* except) {

@@ -3,11 +3,11 @@
 // save is never overtaken: it runs until its file is written or it says why
 // not, whatever is copied, dragged or shown meanwhile. Copies and drags hand
 // out only the latest: a newer one, or a new picture, lets the one before go.
-// Whoever asks for a GIF that is being written at the same size shares it.
+// Whoever asks for a GIF that is being written between the same layers (the
+// same size and captions) shares it.
 
 #include <QByteArray>
 #include <QObject>
-#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -24,14 +24,14 @@ class GifExports : public QObject {
 public:
     using Done = std::function<void(const ExportedGif&)>;
 
-    GifExports(BackgroundTasks& tasks, AnimationExport::Compose compose, QObject* parent);
+    GifExports(BackgroundTasks& tasks, QObject* parent);
 
-    // `done` gets `gif` written at `boxSize`, or why it could not be, whatever
-    // comes after. False, and `done` never called, when no worker can be had.
-    bool save(const QByteArray& gif, QSize boxSize, Done done);
-    // `done` gets `gif` written at `boxSize` unless a later hand-out or a new
-    // picture comes first. False, and `done` never called, when no worker can be had.
-    bool handOut(const QByteArray& gif, QSize boxSize, Done done);
+    // `done` gets `gif` written between `layers`, or why it could not be,
+    // whatever comes after. False, and `done` never called, when no worker can be had.
+    bool save(const QByteArray& gif, const exporting::FrameLayers& layers, Done done);
+    // `done` gets `gif` written between `layers` unless a later hand-out or a
+    // new picture comes first. False, and `done` never called, when no worker can be had.
+    bool handOut(const QByteArray& gif, const exporting::FrameLayers& layers, Done done);
     // A new picture is shown: the hand-out waiting lets go, and its GIF stops
     // unless a save waits for it too.
     void letHandOutGo() { letHandOutGo(nullptr); }
@@ -45,20 +45,19 @@ signals:
 private:
     struct Run {
         QByteArray gif;
-        QSize boxSize;
+        exporting::FrameLayers layers;
         AnimationExport* writer;  // a child of this until the run ends
         std::list<Done> saves;
         Done handOut;  // empty when none waits
     };
 
-    // The run writing `gif` at `boxSize`, started when there is none; null when
-    // no worker can be had.
-    Run* runFor(const QByteArray& gif, QSize boxSize);
+    // The run writing `gif` between `layers`, started when there is none; null
+    // when no worker can be had.
+    Run* runFor(const QByteArray& gif, const exporting::FrameLayers& layers);
     void letHandOutGo(const Run* except);
     void finish(const AnimationExport* writer, const ExportedGif& exported);
 
     BackgroundTasks& tasks_;
-    AnimationExport::Compose compose_;
     std::list<Run> runs_;
 };
 

@@ -81,8 +81,7 @@ void PictureOutput::namePictureShown(const QString& name) {
 }
 
 void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks) {
-    gifExports_ = new GifExports(
-        tasks, [this](const QImage& boxFrame) { return finishedPictureOf(boxFrame); }, this);
+    gifExports_ = new GifExports(tasks, this);
     connect(&player, &PicturePlayer::gifShown, this, [this](const QByteArray& gif) {
         shownName_.reset();  // named afresh when it is one of the user's
         movingGif_ = gif;
@@ -91,13 +90,9 @@ void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTa
     connect(gifExports_, &GifExports::progressed, this, &PictureOutput::progressed);
 }
 
-QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) const {
-    PictureBox* box = widgets_.pictureBox;
-    const QImage shown = box->picture();
-    box->setPicture(boxFrame);
-    QImage finished = finishedPicture();
-    box->setPicture(shown);
-    return finished;
+exporting::FrameLayers PictureOutput::frameLayers() const {
+    return exporting::takeFrameLayers(*widgets_.pictureFrame, *widgets_.pictureBox,
+                                      widgets_.pictureBox->size());
 }
 
 bool PictureOutput::moving() const {
@@ -105,8 +100,7 @@ bool PictureOutput::moving() const {
 }
 
 bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done) {
-    return moving() &&
-           gifExports_->handOut(movingGif_, widgets_.pictureBox->size(), std::move(done));
+    return moving() && gifExports_->handOut(movingGif_, frameLayers(), std::move(done));
 }
 
 void PictureOutput::copy() {
@@ -133,8 +127,8 @@ void PictureOutput::saveGifTo(const QString& path) {
         emit failed(QStringLiteral("保存失败：图片不是动图"));
         return;
     }
-    const bool started = gifExports_->save(
-        movingGif_, widgets_.pictureBox->size(), [this, path](const ExportedGif& exported) {
+    const bool started =
+        gifExports_->save(movingGif_, frameLayers(), [this, path](const ExportedGif& exported) {
             const QString failure = exported.bytes.isEmpty()
                                         ? gifReason(exported.outcome)
                                         : exporting::saveBytes(path, exported.bytes);

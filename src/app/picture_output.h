@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "moxilo/export/frame_layers.h"
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_file.h"
 
@@ -49,8 +50,6 @@ public:
 
     // The picture that `player` shows moves out as an animated GIF, written on `tasks`.
     void exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks);
-    // The finished picture with `boxFrame` in the picture box for the moment.
-    [[nodiscard]] QImage finishedPictureOf(const QImage& boxFrame) const;
     // Whether the picture shown moves, so it goes out as an animated GIF.
     [[nodiscard]] bool moving() const;
     // Starts writing the picture that moves as a GIF on a worker, for a copy
@@ -84,6 +83,9 @@ signals:
     void progressed(int framesDone, int frameTotal);
 
 private:
+    // The picture frame around the box as it shows now, for the frames of a GIF.
+    [[nodiscard]] exporting::FrameLayers frameLayers() const;
+
     QWidget& window_;
     Widgets widgets_;
     // The name of the user's picture in the box, every frame of it, while it stays.

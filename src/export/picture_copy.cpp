@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "logical_size.h"
 #include "moxilo/export/bmp.h"
 #include "picture_offer.h"
 
@@ -23,19 +24,22 @@ PixelRows rowsOf(const QImage& rgb32) {
 
 }  // namespace
 
+QImage atLogicalSize(QImage drawn, QSize size) {
+    if (drawn.isNull()) {
+        return {};
+    }
+    if (drawn.size() != size) {
+        drawn = drawn.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    drawn.setDevicePixelRatio(1.0);
+    return drawn.convertToFormat(QImage::Format_RGB32);
+}
+
 QImage snapshot(QWidget& window, const QRect& region, QSize size) {
     if (region.isEmpty() || size.isEmpty()) {
         return {};
     }
-    QImage image = window.grab(region).toImage();
-    if (image.isNull()) {
-        return {};
-    }
-    if (image.size() != size) {
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    image.setDevicePixelRatio(1.0);
-    return image.convertToFormat(QImage::Format_RGB32);
+    return atLogicalSize(window.grab(region).toImage(), size);
 }
 
 std::vector<std::uint8_t> snapshotBytes(const QImage& image) {

@@ -54,13 +54,14 @@ int exportWithoutWorkersOutcome() {
     alarm(20);
     const death_test::ThreadLimit threads;
     BackgroundTasks tasks;
-    AnimationExport exporter(
-        tasks,
-        [](const QImage& boxFrame) { return boxFrame.convertToFormat(QImage::Format_RGB32); },
-        nullptr);
+    AnimationExport exporter(tasks, nullptr);
     threads.none();
     bool delivered = false;
-    if (exporter.start(twoFrames(), QSize(8, 8),
+    QImage beneath(8, 8, QImage::Format_RGB32);
+    beneath.fill(Qt::white);
+    QImage above(8, 8, QImage::Format_ARGB32_Premultiplied);
+    above.fill(Qt::transparent);
+    if (exporter.start(twoFrames(), {beneath, above, QRect(0, 0, 8, 8), QSize(8, 8)},
                        [&delivered](const ExportedGif& /*exported*/) { delivered = true; })) {
         return death_test::failure("an export with no worker was taken");
     }

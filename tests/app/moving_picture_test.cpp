@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +21,11 @@
 
 #include <gif_lib.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -31,9 +34,12 @@
 #include "frame_psnr.h"
 #include "gif_bytes.h"
 #include "main_window.h"
+#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/app/background_tasks.h"
+#include "moxilo/captions/caption_look.h"
+#include "moxilo/export/frame_layers.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/socket.h"
 #include "moxilo/test_pictures/encoded_picture.h"
@@ -46,6 +52,7 @@
 #include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
+#include "widgets/transparent_label.h"
 
 namespace moxilo::app {
 namespace {
@@ -367,10 +374,13 @@ protected:
 
     // The still copy of each of the source's frames, as the box would show it.
     [[nodiscard]] std::vector<QImage> stillCopies() const {
+        const QImage shown = box()->picture();
         std::vector<QImage> copies;
         for (const QImage& frame : framesOf(source)) {
-            copies.push_back(output().finishedPictureOf(animation::boxFrame(frame, box()->size())));
+            box()->setPicture(animation::boxFrame(frame, box()->size()));
+            copies.push_back(output().finishedPicture());
         }
+        box()->setPicture(shown);
         return copies;
     }
 
@@ -451,6 +461,52 @@ TEST_F(MovingOutputTest, EachExportedFrameIsTheStillCopyOfItsFramePixelForPixel)
     ASSERT_EQ(frames.size(), copies.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i], copies[i].convertToFormat(QImage::Format_RGB32)) << "frame " << i;
+    }
+}
+
+// Every frame is composed on the worker that writes the GIF: a save is written whole
+// while the interface thread handles no event at all, and handed over once it does.
+TEST_F(MovingOutputTest, AGifIsWrittenWhileTheInterfaceThreadIsBusy) {
+    player().setPaused(true);  // nothing else is started meanwhile
+    QSignalSpy written(&output(), &PictureOutput::gifWritten);
+    const QString path = folder.filePath(QStringLiteral("busy.gif"));
+    output().saveGifTo(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tasks.running() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // busy, events unhandled
+    }
+    EXPECT_EQ(tasks.running(), 0U) << "the export waited for the interface thread";
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    expectCaptionedFrames(saved.readAll());
+}
+
+// A frame composed away from the window, between the picture frame's layers, is the still
+// copy the window gives with that frame in the box: where the frame is see-through or half
+// so, under an outlined and shadowed caption, and under the handles of a selected one.
+TEST_F(MovingOutputTest, AFrameComposedBetweenTheLayersIsItsStillCopy) {
+    player().setPaused(true);
+    captions::CaptionLook decorated;
+    decorated.outlineWidth = 3;
+    decorated.shadow = true;
+    window.controls().caption2->setLook(decorated);
+    window.controls().caption1TextBox->setText(QStringLiteral("好"));
+    QTest::mouseClick(window.controls().caption2, Qt::LeftButton);
+    ASSERT_TRUE(window.controls().handles.front()->isVisible()) << "the caption is selected";
+    QImage seeThrough(box()->size(), QImage::Format_ARGB32_Premultiplied);
+    seeThrough.fill(Qt::transparent);
+    {
+        QPainter painter(&seeThrough);
+        painter.fillRect(QRect(0, 0, 100, 220), QColor(0, 128, 255));
+        painter.fillRect(QRect(100, 0, 80, 220), QColor(0, 128, 255, 128));
+    }
+    const exporting::FrameLayers layers =
+        exporting::takeFrameLayers(*window.controls().pictureFrame, *box(), box()->size());
+    for (const QImage& frame :
+         {seeThrough, animation::boxFrame(framesOf(source).at(1), box()->size())}) {
+        box()->setPicture(frame);
+        EXPECT_EQ(exporting::composeFrame(layers, frame), output().finishedPicture());
     }
 }
 
