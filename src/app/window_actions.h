@@ -1,11 +1,11 @@
 #pragma once
 // The window's actions in one table: each with its text, keys and enabled
 // state. The picture frame's context menu and a caption's own menu show the
-// table's menu rows, and a
-// key reaches an action only when no control used it: Qt passes a key a
-// focused control leaves unused (Ctrl+C in an edit box is used, Page Down in
-// an edit box is not) up to the window, where the table's shortcuts are
-// looked up. Window-wide shortcuts would take keys from focused controls.
+// table's menu rows, and a key reaches an action only when no control used
+// it: Qt passes a key a focused control leaves unused (Ctrl+C in an edit box
+// is used, Page Down in an edit box is not) up to the window, where the
+// table's shortcuts are looked up. Window-wide shortcuts would take keys from
+// focused controls.
 
 #include <QObject>
 #include <QPoint>
