@@ -91,7 +91,8 @@ void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTa
     connect(gifExports_, &GifExports::progressed, this, &PictureOutput::progressed);
 }
 
-QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) const {
+// NOLINTNEXTLINE(readability-make-member-function-const): it swaps the box's picture
+QImage PictureOutput::finishedPictureOf(const QImage& boxFrame) {
     PictureBox* box = widgets_.pictureBox;
     const QImage shown = box->picture();
     box->setPicture(boxFrame);

@@ -49,8 +49,9 @@ public:
 
     // The picture that `player` shows moves out as an animated GIF, written on `tasks`.
     void exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks);
-    // The finished picture with `boxFrame` in the picture box for the moment.
-    [[nodiscard]] QImage finishedPictureOf(const QImage& boxFrame) const;
+    // The finished picture with `boxFrame` in the picture box: the box shows
+    // it for the moment of the snapshot, then what it showed before.
+    [[nodiscard]] QImage finishedPictureOf(const QImage& boxFrame);
     // Whether the picture shown moves, so it goes out as an animated GIF.
     [[nodiscard]] bool moving() const;
     // Starts writing the picture that moves as a GIF on a worker, for a copy
