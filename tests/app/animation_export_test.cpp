@@ -87,7 +87,7 @@ int outputWithoutWorkersOutcome() {
     auto* player = new PicturePlayer(box, playing, &window);
     output.exportAnimationsOf(*player, writing);
     const QByteArray gif = twoFrames();
-    player->show(showPicture(QImage::fromData(gif), gif, box->size()));
+    player->show(shownPictureOf(QImage::fromData(gif), gif, box->size()));
     // Qt paints with threads of its own, which it makes on the first paint.
     static_cast<void>(output.finishedPicture());
     threads.none();

@@ -152,7 +152,7 @@ class ShownPictureTest : public ::testing::TestWithParam<ShowCase> {};
 TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
     const ShowCase& shown = GetParam();
     const QImage still = decodedStill(shown.bytes);
-    const ShownPicture picture = showPicture(still, shown.bytes, QSize(8, 8));
+    const ShownPicture picture = shownPictureOf(still, shown.bytes, QSize(8, 8));
     EXPECT_EQ(picture.playback != nullptr, shown.moves);
     const QString notePrefix = QString::fromUtf8(shown.notePrefix);
     EXPECT_EQ(picture.note.isEmpty(), notePrefix.isEmpty()) << picture.note.toStdString();
