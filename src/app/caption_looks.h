@@ -36,7 +36,7 @@ public:
     // `window` is the dialogs' parent; the caption menu's actions come from
     // `actions`; every change is a step of `history`.
     CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                 const WindowActions& actions, EditHistory& history);
+                 WindowActions& actions, EditHistory& history);
 
     // The caption the menu acts on from now; the menu's entries show its look.
     void aimAt(TransparentLabel* caption);
@@ -60,7 +60,7 @@ private:
 
     QWidget& window_;
     std::array<LookedCaption, 2> captions_;
-    const WindowActions& actions_;
+    WindowActions& actions_;
     EditHistory& history_;
     LookedCaption aimed_;
 };

@@ -55,11 +55,12 @@ public:
     // on a context-menu request in any of `menuAreas`.
     WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas);
 
-    [[nodiscard]] QAction& operator[](WindowAction action) const;
+    // The row's action, to connect, aim or check.
+    [[nodiscard]] QAction& action(WindowAction which);
 
     // The action stands for the button: triggering it clicks the button, and
     // it is enabled while the button is.
-    void standFor(WindowAction action, QAbstractButton* button);
+    void standFor(WindowAction which, QAbstractButton* button);
 
     // Shows the caption's menu at `globalPos`; whoever asks has aimed its actions.
     void popUpCaptionMenu(QPoint globalPos);

@@ -175,7 +175,7 @@ protected:
 };
 
 TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextPress) {
-    list()->catalogue().appendRows({{u"1", u"old"}});
+    list()->mutableCatalogue().appendRows({{u"1", u"old"}});
     press(controls().loadButton);
     waitForLoad();
     EXPECT_TRUE(titles().isEmpty());

@@ -530,11 +530,11 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
         QImage previous(8, 8, QImage::Format_RGB32);
         previous.fill(Qt::red);
         box->setPicture(previous);
-        list->catalogue().appendRows({{u"123", u"t"}});
+        list->mutableCatalogue().appendRows({{u"123", u"t"}});
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 1)).center());
     } else if (hostile.action == Action::PreviewThenOvertake) {
-        list->catalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}, {u"103", u"c"}});
+        list->mutableCatalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}, {u"103", u"c"}});
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 1)).center());
         ASSERT_TRUE(gui_test::waitUntil([&] { return server.requests().size() >= 2; }));

@@ -282,7 +282,7 @@ TEST_F(PlayingInTheWindowTest, TakingBackAMovingPictureStopsItAndShowsThePicture
     open(movingGif({2, 2}, 0), QStringLiteral("moving.gif"));
     ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
 
-    QUndoStack& history = window.findChild<EditHistory*>()->stack();
+    QUndoStack& history = window.findChild<EditHistory*>()->mutableStack();
     history.undo();
     ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }))
         << "the GIF would draw its next frame over the picture";
