@@ -28,6 +28,10 @@ CatalogueBrowser::CatalogueBrowser(const Widgets& widgets, catalogue::Site site,
     connect(widgets_.progressTimer, &PeriodTimer::elapsed, this, &CatalogueBrowser::tick);
 }
 
+bool CatalogueBrowser::loadRunning() const {
+    return widgets_.progressTimer->running();
+}
+
 void CatalogueBrowser::pressNext() {
     ++pageNumber_;
     startLoad();

@@ -141,12 +141,11 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
     output->exportAnimationsOf(*player, tasks);
-    // A page load on its way owns the bar while its timer ticks; a GIF being written
-    // shows its progress there otherwise.
+    // A page load on its way owns the bar; a GIF being written shows its
+    // progress there otherwise.
     QObject::connect(output, &PictureOutput::progressed, controls.progressBar,
-                     [bar = controls.progressBar, ticks = controls.progressTimer](int framesDone,
-                                                                                  int frameTotal) {
-                         if (ticks->period() == 0) {
+                     [bar = controls.progressBar, browser](int framesDone, int frameTotal) {
+                         if (!browser->loadRunning()) {
                              bar->setPosition(ProgressMeter::kFullPosition * framesDone /
                                               std::max(frameTotal, 1));
                          }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue_browser.h"
 #include "gif_bytes.h"
 #include "main_window.h"
 #include "moxilo/app/program.h"
@@ -30,7 +31,6 @@
 #include "moxilo/net/routing.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "widgets/catalogue_list.h"
-#include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 
@@ -500,7 +500,7 @@ protected:
 
     bool loadFinished() const {
         return controls().progressBar->position() == ProgressMeter::kFullPosition &&
-               controls().progressTimer->period() == 0;
+               !program->window()->findChild<CatalogueBrowser*>()->loadRunning();
     }
 
     HttpTestServer server;

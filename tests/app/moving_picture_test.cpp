@@ -24,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "catalogue_browser.h"
 #include "edit_history.h"
 #include "frame_playback.h"
 #include "frame_psnr.h"
@@ -41,7 +42,6 @@
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
-#include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 
@@ -500,7 +500,7 @@ TEST_F(ExportBesideALoadTest, APageLoadOnItsWayKeepsTheBarFromTheExport) {
     EXPECT_EQ(barAfterExport(), ProgressMeter::kFullPosition) << "no load: the export's bar";
 
     QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
-    ASSERT_NE(window.controls().progressTimer->period(), 0) << "the load is on its way";
+    ASSERT_TRUE(window.findChild<CatalogueBrowser*>()->loadRunning()) << "the load is on its way";
     EXPECT_LT(barAfterExport(), ProgressMeter::kFullPosition) << "the load's ticks only";
 }
 
