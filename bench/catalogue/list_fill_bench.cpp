@@ -92,7 +92,7 @@ void listFillStall(benchmark::State& state) {
     list.resize(224, 264);
     list.show();
     const PaintCounter painted(*list.viewport());
-    app::CatalogueModel& model = list.catalogue();
+    app::CatalogueModel& model = list.mutableCatalogue();
     std::vector<double> stalls;
     std::vector<double> idleGaps;
 

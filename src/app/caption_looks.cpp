@@ -48,7 +48,7 @@ QStringList fontFamilyChoices() {
 }
 
 CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                           const WindowActions& actions, EditHistory& history,
+                           WindowActions& actions, EditHistory& history,
                            CaptionSelection& selection, const QWidget& pictureFrame)
     : QObject(&window),
       window_(window),
@@ -58,7 +58,7 @@ CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& 
       selection_(selection),
       pictureFrame_(pictureFrame) {
     const auto on = [this](WindowAction action, auto handler) {
-        connect(&actions_[action], &QAction::triggered, this, handler);
+        connect(&actions_.action(action), &QAction::triggered, this, handler);
     };
     on(WindowAction::FacePreset, &CaptionLooks::applyFacePreset);
     on(WindowAction::OutlineColour, &CaptionLooks::chooseOutlineColour);
@@ -81,10 +81,10 @@ void CaptionLooks::showLook() {
     }
     const captions::CaptionLook& look = aimed_.caption->look();
     for (const auto& [action, width] : kOutlineWidths) {
-        actions_[action].setChecked(width ==
-                                    std::clamp(look.outlineWidth, 0, captions::kWidestOutline));
+        actions_.action(action).setChecked(
+            width == std::clamp(look.outlineWidth, 0, captions::kWidestOutline));
     }
-    actions_[WindowAction::Shadow].setChecked(look.shadow);
+    actions_.action(WindowAction::Shadow).setChecked(look.shadow);
 }
 
 void CaptionLooks::applyFacePreset() {

@@ -20,7 +20,7 @@ CaptionSelection::CaptionSelection(const Handles& handles, QWidget& keyTarget, Q
     : QObject(parent), handles_(handles), keyTarget_(keyTarget), drag_(new CaptionDrag(this)) {}
 
 void CaptionSelection::layOutHandles() {
-    if (selected_ == nullptr || handlesShown_) {
+    if (selected_ == nullptr || handlesLaidOut_) {
         return;
     }
     captions::HandleSizes sizes{};
@@ -39,7 +39,7 @@ void CaptionSelection::layOutHandles() {
             placed->hide();
         }
     }
-    handlesShown_ = true;
+    handlesLaidOut_ = true;
 }
 
 void CaptionSelection::hideHandles() {
@@ -49,7 +49,7 @@ void CaptionSelection::hideHandles() {
 }
 
 void CaptionSelection::layOutAfresh() {
-    handlesShown_ = false;
+    handlesLaidOut_ = false;
     layOutHandles();
 }
 

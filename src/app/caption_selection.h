@@ -60,7 +60,7 @@ private:
     TransparentLabel* selected_ = nullptr;  // a control of the window, which outlives this
     // True once the handles have been laid out for the selected caption's
     // current state; it does not say whether they are visible.
-    bool handlesShown_ = false;
+    bool handlesLaidOut_ = false;
 };
 
 }  // namespace moxilo::app

@@ -28,6 +28,10 @@ CatalogueBrowser::CatalogueBrowser(const Widgets& widgets, catalogue::Site site,
     connect(widgets_.progressTimer, &PeriodTimer::elapsed, this, &CatalogueBrowser::tick);
 }
 
+bool CatalogueBrowser::loadRunning() const {
+    return widgets_.progressTimer->running();
+}
+
 void CatalogueBrowser::pressNext() {
     ++pageNumber_;
     startLoad();
@@ -71,7 +75,7 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
 // ticks otherwise (an overtaken load is stopped and ends while the latest is
 // still on its way).
 void CatalogueBrowser::showPage(LoadedPage page) {
-    auto& list = widgets_.catalogueList->catalogue();
+    CatalogueModel& list = widgets_.catalogueList->mutableCatalogue();
     list.clear();
     list.appendRows(std::move(page.rows));
     if (page.failure) {

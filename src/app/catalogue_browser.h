@@ -38,6 +38,9 @@ public:
     CatalogueBrowser(const Widgets& widgets, catalogue::Site site, BackgroundTasks& tasks,
                      QObject* parent);
 
+    // The latest press's load is on its way (the bar's ticks run until it is shown).
+    [[nodiscard]] bool loadRunning() const;
+
 signals:
     // The latest load failed, with the reason; a press clears the failure shown.
     void failed(const QString& reason);

@@ -37,7 +37,9 @@ public:
     // Watches the styling controls and the selection; both outlive it.
     EditHistory(const MainWindowControls& controls, CaptionSelection& selection, QObject* parent);
 
-    [[nodiscard]] QUndoStack& stack() const { return *stack_; }
+    [[nodiscard]] const QUndoStack& stack() const { return *stack_; }
+    // The steps themselves, to take back, repeat or drop.
+    [[nodiscard]] QUndoStack& mutableStack() { return *stack_; }
 
     // The look of `caption` changed from `before` to what it is now.
     void recordLook(TransparentLabel* caption, const captions::CaptionLook& before,

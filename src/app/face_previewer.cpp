@@ -36,7 +36,7 @@ void FacePreviewer::preview() {
         [site = site_, id = text::fromWide(itemId), downloader = downloader_,
          boxSize = pictureBox_->size()](const std::stop_token& stop) {
             const QByteArray bytes = catalogue::fetchFacePicture(site, id, *downloader, stop);
-            return showPicture(catalogue::decodePicture(bytes), bytes, boxSize);
+            return shownPictureOf(catalogue::decodePicture(bytes), bytes, boxSize);
         },
         [this, aFace = row >= 0](const ShownPicture& picture) {
             player_->show(picture);

@@ -60,7 +60,6 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     [[nodiscard]] const MainWindowControls& controls() const { return controls_; }
-    // Copy, save and drag out of the finished picture, which the window offers on its own.
 
     void showAbout();
     // Both captions above the picture frame, caption 2 above caption 1.

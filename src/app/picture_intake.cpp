@@ -43,7 +43,7 @@ void PictureIntake::startReading(const catalogue::PictureSource& source, QString
             catalogue::UserPicture picture = catalogue::readPicture(source);
             PictureRead read;
             read.failure = picture.failure;
-            read.shown = showPicture(std::move(picture.picture), picture.bytes, boxSize);
+            read.shown = shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
             return read;
         },
         [this, failurePrefix = std::move(failurePrefix), name = std::move(name),

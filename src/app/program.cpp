@@ -36,9 +36,9 @@ void reportFailures(const Part* part, ProgressMeter* progressBar) {
 // Undo and redo name the step they take back or repeat, and a press anywhere
 // ends a run of typing or arrow keys.
 void wireHistory(MainWindow& window, EditHistory& history, WindowActions& actions) {
-    QUndoStack* stack = &history.stack();
-    QAction* undo = &actions[WindowAction::Undo];
-    QAction* redo = &actions[WindowAction::Redo];
+    QUndoStack* stack = &history.mutableStack();
+    QAction* undo = &actions.action(WindowAction::Undo);
+    QAction* redo = &actions.action(WindowAction::Redo);
     const QString undoText = undo->text();
     const QString redoText = redo->text();
     undo->setEnabled(false);
@@ -133,7 +133,7 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
 
     auto* actions = new WindowActions(window, {controls.pictureFrame, controls.pictureBox});
     const auto on = [actions](WindowAction action, auto* receiver, auto handler) {
-        QObject::connect(&(*actions)[action], &QAction::triggered, receiver, handler);
+        QObject::connect(&actions->action(action), &QAction::triggered, receiver, handler);
     };
     on(WindowAction::Open, intake, &PictureIntake::openWithDialog);
     on(WindowAction::Paste, intake, &PictureIntake::paste);
@@ -141,17 +141,16 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
     output->exportAnimationsOf(*player, tasks);
-    // A page load on its way owns the bar while its timer ticks; a GIF being written
-    // shows its progress there otherwise.
+    // A page load on its way owns the bar; a GIF being written shows its
+    // progress there otherwise.
     QObject::connect(output, &PictureOutput::progressed, controls.progressBar,
-                     [bar = controls.progressBar, ticks = controls.progressTimer](int framesDone,
-                                                                                  int frameTotal) {
-                         if (ticks->period() == 0) {
+                     [bar = controls.progressBar, browser](int framesDone, int frameTotal) {
+                         if (!browser->loadRunning()) {
                              bar->setPosition(ProgressMeter::kFullPosition * framesDone /
                                               std::max(frameTotal, 1));
                          }
                      });
-    showPlaybackState((*actions)[WindowAction::PausePlayback], *player);
+    showPlaybackState(actions->action(WindowAction::PausePlayback), *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);

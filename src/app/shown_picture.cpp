@@ -58,7 +58,7 @@ QString damagedNote(const animation::GifOutcome& outcome) {
     return QStringLiteral("动图已损坏：") + gifReason(outcome);
 }
 
-ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
+ShownPicture shownPictureOf(QImage picture, const QByteArray& bytes, QSize boxSize) {
     ShownPicture shown = decidedPicture(std::move(picture), bytes, boxSize);
     if (!shown.picture.isNull()) {
         shown.bytes = bytes;

@@ -33,6 +33,6 @@ QString damagedNote(const animation::GifOutcome& outcome);
 
 // `picture` is what the still decoder made of `bytes`: what shows when the bytes
 // are no GIF of more than one frame, or one past a limit, damaged or cut short.
-ShownPicture showPicture(QImage picture, const QByteArray& bytes, QSize boxSize);
+ShownPicture shownPictureOf(QImage picture, const QByteArray& bytes, QSize boxSize);
 
 }  // namespace moxilo::app

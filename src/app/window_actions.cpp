@@ -117,12 +117,12 @@ WindowActions::WindowActions(QWidget& window, std::initializer_list<QWidget*> me
     }
 }
 
-QAction& WindowActions::operator[](WindowAction action) const {
-    return *actions_.at(indexOf(action));
+QAction& WindowActions::action(WindowAction which) {
+    return *actions_.at(indexOf(which));
 }
 
-void WindowActions::standFor(WindowAction action, QAbstractButton* button) {
-    QAction& standing = (*this)[action];
+void WindowActions::standFor(WindowAction which, QAbstractButton* button) {
+    QAction& standing = action(which);
     standing.setEnabled(button->isEnabled());
     connect(&standing, &QAction::triggered, button, &QAbstractButton::click);
     standIns_.emplace(button, &standing);

@@ -1,11 +1,11 @@
 #pragma once
 // The window's actions in one table: each with its text, keys and enabled
 // state. The picture frame's context menu and a caption's own menu show the
-// table's menu rows, and a
-// key reaches an action only when no control used it: Qt passes a key a
-// focused control leaves unused (Ctrl+C in an edit box is used, Page Down in
-// an edit box is not) up to the window, where the table's shortcuts are
-// looked up. Window-wide shortcuts would take keys from focused controls.
+// table's menu rows, and a key reaches an action only when no control used
+// it: Qt passes a key a focused control leaves unused (Ctrl+C in an edit box
+// is used, Page Down in an edit box is not) up to the window, where the
+// table's shortcuts are looked up. Window-wide shortcuts would take keys from
+// focused controls.
 
 #include <QObject>
 #include <QPoint>
@@ -55,11 +55,12 @@ public:
     // on a context-menu request in any of `menuAreas`.
     WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas);
 
-    [[nodiscard]] QAction& operator[](WindowAction action) const;
+    // The row's action, to connect, aim or check.
+    [[nodiscard]] QAction& action(WindowAction which);
 
     // The action stands for the button: triggering it clicks the button, and
     // it is enabled while the button is.
-    void standFor(WindowAction action, QAbstractButton* button);
+    void standFor(WindowAction which, QAbstractButton* button);
 
     // Shows the caption's menu at `globalPos`; whoever asks has aimed its actions.
     void popUpCaptionMenu(QPoint globalPos);

@@ -102,7 +102,7 @@ int outputWithoutWorkersOutcome() {
     auto* player = new PicturePlayer(box, playing, &window);
     output.exportAnimationsOf(*player, writing);
     const QByteArray gif = twoFrames();
-    player->show(showPicture(QImage::fromData(gif), gif, box->size()));
+    player->show(shownPictureOf(QImage::fromData(gif), gif, box->size()));
     keepOnePaintingThread();
     threads.none();
     if (!output.moving()) {

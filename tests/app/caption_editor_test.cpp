@@ -277,7 +277,7 @@ protected:
     void focusControl() {
         QWidget* focused = window.findChild<QWidget*>(QString::fromUtf8(GetParam().control));
         if (auto* list = qobject_cast<CatalogueList*>(focused)) {
-            list->catalogue().appendRows({{u"101", u"甲"}, {u"102", u"乙"}});
+            list->mutableCatalogue().appendRows({{u"101", u"甲"}, {u"102", u"乙"}});
             const QModelIndex row = list->model()->index(GetParam().listRow, 1);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
         } else {

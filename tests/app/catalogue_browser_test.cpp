@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "catalogue_browser.h"
 #include "catalogue_data.h"
 #include "listing_rows.h"
 #include "main_window.h"
@@ -43,12 +44,13 @@ protected:
     static void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     // Waits until every load has finished and its outcome is shown: none running,
-    // what they handed over delivered, progress full, timer stopped.
+    // what they handed over delivered, progress full, the browser's load over.
     void waitForLoad() {
         ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; }));
         QCoreApplication::sendPostedEvents();  // a load hands its outcome over before it ends
         ASSERT_TRUE(gui_test::waitUntil([this] {
-            return progress()->position() == ProgressMeter::kFullPosition && timer()->period() == 0;
+            return progress()->position() == ProgressMeter::kFullPosition &&
+                   !browser().loadRunning();
         }));
     }
 
@@ -75,6 +77,7 @@ protected:
     CatalogueList* list() const { return window.controls().catalogueList; }
     ProgressMeter* progress() const { return window.controls().progressBar; }
     PeriodTimer* timer() const { return window.controls().progressTimer; }
+    const CatalogueBrowser& browser() const { return *window.findChild<CatalogueBrowser*>(); }
 
     demo_site::RunningSite site;
     BackgroundTasks tasks;  // before the window: outlives what the window wires
@@ -175,7 +178,7 @@ protected:
 };
 
 TEST_F(UnreachableSiteTest, AFailedLoadShowsItsFailureUntilTheNextPress) {
-    list()->catalogue().appendRows({{u"1", u"old"}});
+    list()->mutableCatalogue().appendRows({{u"1", u"old"}});
     press(controls().loadButton);
     waitForLoad();
     EXPECT_TRUE(titles().isEmpty());
@@ -265,7 +268,7 @@ TEST_F(HeldSiteTest, AnOvertakenLoadAppliesThePagingRuleAndLeavesTheBarToTheLate
     QCoreApplication::sendPostedEvents();  // A's outcome, handed over before it ended
     EXPECT_TRUE(controls().previousPageButton->isEnabled()) << "A applied the paging rule";
     EXPECT_LT(progress()->position(), ProgressMeter::kFullPosition) << "B is on its way";
-    EXPECT_EQ(timer()->period(), 1000) << "B is on its way";
+    EXPECT_TRUE(browser().loadRunning()) << "B is on its way";
     const int before = progress()->position();
     EXPECT_TRUE(gui_test::waitUntil([&] { return progress()->position() > before; }))
         << "the bar still ticks";

@@ -142,7 +142,7 @@ public:
         find(*menu)->trigger();
     }
 
-    [[nodiscard]] QUndoStack& stack() const { return window.findChild<EditHistory*>()->stack(); }
+    [[nodiscard]] QUndoStack& stack() { return window.findChild<EditHistory*>()->mutableStack(); }
 
     BackgroundTasks tasks;
     MainWindow window;

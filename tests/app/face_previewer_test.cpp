@@ -48,7 +48,7 @@ protected:
         for (const demo_site::DemoFace& face : demo_site::demoFaces()) {
             rows.append(qstring(face.id).toStdU16String(), qstring(face.title).toStdU16String());
         }
-        list()->catalogue().appendRows(std::move(rows));
+        list()->mutableCatalogue().appendRows(std::move(rows));
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -105,7 +105,7 @@ TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBoxAndRecordsNoStep) {
     ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
     const QUndoStack& history = window.findChild<EditHistory*>()->stack();
     const int steps = history.count();
-    list()->catalogue().clear();
+    list()->mutableCatalogue().clear();
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(gui_test::waitUntil([this] { return box()->picture().isNull(); }));
     EXPECT_EQ(history.count(), steps);
@@ -167,7 +167,7 @@ protected:
                               : loopback::Reply::ok(
                                     jpegFace(request.substr(request.find("make.jpg") - 4, 3)));
           }) {
-        list()->catalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}});
+        list()->mutableCatalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}});
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue_browser.h"
 #include "gif_bytes.h"
 #include "main_window.h"
 #include "moxilo/app/program.h"
@@ -30,7 +31,6 @@
 #include "moxilo/net/routing.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "widgets/catalogue_list.h"
-#include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 
@@ -502,7 +502,7 @@ protected:
 
     bool loadFinished() const {
         return controls().progressBar->position() == ProgressMeter::kFullPosition &&
-               controls().progressTimer->period() == 0;
+               !program->window()->findChild<CatalogueBrowser*>()->loadRunning();
     }
 
     HttpTestServer server;
@@ -532,11 +532,11 @@ TEST_P(HostileSiteTest, ProgramStaysResponsiveShowsTheFailureAndEndsAtOnce) {
         QImage previous(8, 8, QImage::Format_RGB32);
         previous.fill(Qt::red);
         box->setPicture(previous);
-        list->catalogue().appendRows({{u"123", u"t"}});
+        list->mutableCatalogue().appendRows({{u"123", u"t"}});
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 1)).center());
     } else if (hostile.action == Action::PreviewThenOvertake) {
-        list->catalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}, {u"103", u"c"}});
+        list->mutableCatalogue().appendRows({{u"101", u"a"}, {u"102", u"b"}, {u"103", u"c"}});
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 1)).center());
         ASSERT_TRUE(gui_test::waitUntil([&] { return server.requests().size() >= 2; }));

@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "catalogue_browser.h"
 #include "edit_history.h"
 #include "frame_playback.h"
 #include "frame_psnr.h"
@@ -49,7 +50,6 @@
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
-#include "widgets/period_timer.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 #include "widgets/transparent_label.h"
@@ -161,7 +161,7 @@ class ShownPictureTest : public ::testing::TestWithParam<ShowCase> {};
 TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
     const ShowCase& shown = GetParam();
     const QImage still = decodedStill(shown.bytes);
-    const ShownPicture picture = showPicture(still, shown.bytes, QSize(8, 8));
+    const ShownPicture picture = shownPictureOf(still, shown.bytes, QSize(8, 8));
     EXPECT_EQ(picture.playback != nullptr, shown.moves);
     const QString notePrefix = QString::fromUtf8(shown.notePrefix);
     EXPECT_EQ(picture.note.isEmpty(), notePrefix.isEmpty()) << picture.note.toStdString();
@@ -205,14 +205,14 @@ TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
     for (const int disposal : {DISPOSE_PREVIOUS, DISPOSE_DO_NOT}) {
         const QByteArray bytes =
             animation::testing::repeatedFrames(largest, animation::kMaxFrames, largest, disposal);
-        const ShownPicture picture = showPicture(still, bytes, QSize(280, 220));
+        const ShownPicture picture = shownPictureOf(still, bytes, QSize(280, 220));
         EXPECT_EQ(picture.playback, nullptr) << disposal;
         EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
         EXPECT_EQ(picture.picture, still);
     }
     const QByteArray pixels =
         animation::testing::repeatedFrames(largest, animation::kMaxFrames, QSize(1, 1), 0);
-    const ShownPicture moving = showPicture(still, pixels, QSize(280, 220));
+    const ShownPicture moving = shownPictureOf(still, pixels, QSize(280, 220));
     EXPECT_NE(moving.playback, nullptr);
     EXPECT_EQ(moving.picture.size(), QSize(280, 220));
 }
@@ -309,7 +309,7 @@ TEST_F(PlayingInTheWindowTest, TakingBackAMovingPictureStopsItAndShowsThePicture
     open(movingGif({2, 2}, 0), QStringLiteral("moving.gif"));
     ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
 
-    QUndoStack& history = window.findChild<EditHistory*>()->stack();
+    QUndoStack& history = window.findChild<EditHistory*>()->mutableStack();
     history.undo();
     ASSERT_TRUE(gui_test::waitUntil([this] { return !player().moving(); }))
         << "the GIF would draw its next frame over the picture";
@@ -576,7 +576,7 @@ TEST_F(ExportBesideALoadTest, APageLoadOnItsWayKeepsTheBarFromTheExport) {
     EXPECT_EQ(barAfterExport(), ProgressMeter::kFullPosition) << "no load: the export's bar";
 
     QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
-    ASSERT_NE(window.controls().progressTimer->period(), 0) << "the load is on its way";
+    ASSERT_TRUE(window.findChild<CatalogueBrowser*>()->loadRunning()) << "the load is on its way";
     EXPECT_LT(barAfterExport(), ProgressMeter::kFullPosition) << "the load's ticks only";
 }
 

@@ -277,7 +277,7 @@ TEST_F(PictureActionsTest, OnlyTheLatestReadIsShownOrReported) {
 TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
     EXPECT_EQ(output.pictureName(), u"表情");
     auto* list = window.controls().catalogueList;
-    list->catalogue().appendRows({{u"101", u"熊猫/头?"}});
+    list->mutableCatalogue().appendRows({{u"101", u"熊猫/头?"}});
     list->selectRow(0);
     EXPECT_EQ(output.pictureName(), u"熊猫_头");
     // A face shown by the previewer is not one of ours: the title still names it.
@@ -321,7 +321,7 @@ TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {
             rows.append(QString::number(100 + i).toStdU16String(),
                         QString::number(i).toStdU16String());
         }
-        list->catalogue().appendRows(std::move(rows));
+        list->mutableCatalogue().appendRows(std::move(rows));
         list->setFocus();
         list->selectRow(0);
         next->setEnabled(true);

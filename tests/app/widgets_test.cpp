@@ -133,7 +133,7 @@ class CatalogueListTest : public ::testing::Test {
 protected:
     CatalogueListTest() {
         list.resize(224, 264);
-        list.catalogue().appendRows({{u"101", u"甲"}, {u"102", u"乙"}});
+        list.mutableCatalogue().appendRows({{u"101", u"甲"}, {u"102", u"乙"}});
         list.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
     }
@@ -199,11 +199,11 @@ TEST(CatalogueRowsTest, EveryRowKeepsItsOwnTextsAcrossBatches) {
 }
 
 TEST_F(CatalogueListTest, RowsAppendInOrderAndClear) {
-    list.catalogue().appendRows({{u"103", u"丙"}});
+    list.mutableCatalogue().appendRows({{u"103", u"丙"}});
     ASSERT_EQ(list.model()->rowCount(), 3);
     EXPECT_EQ(list.model()->index(2, 0).data().toString(), QStringLiteral("103"));
     EXPECT_EQ(list.model()->index(2, 1).data().toString(), QStringLiteral("丙"));
-    list.catalogue().clear();
+    list.mutableCatalogue().clear();
     EXPECT_EQ(list.model()->rowCount(), 0);
 }
 

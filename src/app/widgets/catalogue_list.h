@@ -34,7 +34,9 @@ class CatalogueList : public QTableView {
 public:
     explicit CatalogueList(QWidget* parent);
 
-    [[nodiscard]] CatalogueModel& catalogue() const { return *model_; }
+    [[nodiscard]] const CatalogueModel& catalogue() const { return *model_; }
+    // The rows themselves, to fill or clear.
+    [[nodiscard]] CatalogueModel& mutableCatalogue() { return *model_; }
     // The first selected row, or -1.
     [[nodiscard]] int selectedRow() const;
 

@@ -15,6 +15,7 @@ public:
     // otherwise the timer restarts with the new period (or stays stopped at 0).
     void setPeriod(int milliseconds);
     [[nodiscard]] int period() const { return period_; }
+    [[nodiscard]] bool running() const { return period_ > 0; }
 
 signals:
     void elapsed();

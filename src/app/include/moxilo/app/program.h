@@ -20,7 +20,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     // The window; null once the program has finished.
-    [[nodiscard]] MainWindow* window() const { return window_.get(); }
+    [[nodiscard]] const MainWindow* window() const { return window_.get(); }
     void showCentred();
 
     // Closes the window and asks running work to stop, then waits for it at
