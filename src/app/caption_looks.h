@@ -39,7 +39,7 @@ public:
     // room around the text than it had resizes the caption through
     // `selection`, within `pictureFrame` where it can, in the same step.
     CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& captions,
-                 const WindowActions& actions, EditHistory& history, CaptionSelection& selection,
+                 WindowActions& actions, EditHistory& history, CaptionSelection& selection,
                  const QWidget& pictureFrame);
 
     // The caption the menu acts on from now; the menu's entries show its look.
@@ -66,7 +66,7 @@ private:
 
     QWidget& window_;
     std::array<LookedCaption, 2> captions_;
-    const WindowActions& actions_;
+    WindowActions& actions_;
     EditHistory& history_;
     CaptionSelection& selection_;
     const QWidget& pictureFrame_;
