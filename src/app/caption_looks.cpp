@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 
 #include "caption_selection.h"
 #include "edit_history.h"
@@ -23,13 +22,6 @@ namespace {
 
 constexpr int kChosenColourWidth = 2;
 constexpr int kPresetWidth = 3;
-
-constexpr std::array kOutlineWidths{
-    std::pair{WindowAction::OutlineNone, 0}, std::pair{WindowAction::Outline1, 1},
-    std::pair{WindowAction::Outline2, 2},    std::pair{WindowAction::Outline3, 3},
-    std::pair{WindowAction::Outline4, 4},    std::pair{WindowAction::Outline6, 6},
-    std::pair{WindowAction::Outline8, 8},
-};
 
 captions::Rect rectOf(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
@@ -64,8 +56,9 @@ CaptionLooks::CaptionLooks(QWidget& window, const std::array<LookedCaption, 2>& 
     on(WindowAction::OutlineColour, &CaptionLooks::chooseOutlineColour);
     on(WindowAction::Shadow, &CaptionLooks::setShadow);
     on(WindowAction::FontFamily, &CaptionLooks::chooseFontFamily);
-    for (const auto& choice : kOutlineWidths) {
-        on(choice.first, [this, width = choice.second] { setOutlineWidth(width); });
+    for (const ChoiceAction& width : actions_.choicesOf(WindowAction::OutlineWidth)) {
+        connect(width.action, &QAction::triggered, this,
+                [this, width = width.value] { setOutlineWidth(width); });
     }
 }
 
@@ -80,9 +73,9 @@ void CaptionLooks::showLook() {
         return;
     }
     const captions::CaptionLook& look = aimed_.caption->look();
-    for (const auto& [action, width] : kOutlineWidths) {
-        actions_.action(action).setChecked(
-            width == std::clamp(look.outlineWidth, 0, captions::kWidestOutline));
+    for (const ChoiceAction& width : actions_.choicesOf(WindowAction::OutlineWidth)) {
+        width.action->setChecked(width.value ==
+                                 std::clamp(look.outlineWidth, 0, captions::kWidestOutline));
     }
     actions_.action(WindowAction::Shadow).setChecked(look.shadow);
 }

@@ -1,13 +1,18 @@
 #pragma once
-// The main window's template: every control with its name, kind, address,
-// place and initial settings, in one table. Names are the controls' Qt
-// objectNames; the handles' names come from the caption rules' handle table.
+// The main window's template: every control with its name, kind, the field of
+// the window's controls it fills, address, place and initial settings, in one
+// table. Names are the controls' Qt objectNames; the handles' names come from
+// the caption rules' handle table.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+class QObject;
+
 namespace moxilo::app {
+
+struct MainWindowControls;
 
 // The main window's client area (the template's 519 x 382 outer size less the frame).
 inline constexpr int kClientWidth = 513;
@@ -35,9 +40,14 @@ struct ControlGeometry {
     int height = 0;
 };
 
+// Puts the control made for a row into its field of `controls`, as the
+// field's type; false when `made` is of another type.
+using ControlBinding = bool (*)(MainWindowControls& controls, QObject* made);
+
 struct ControlEntry {
     std::string_view name;
     ControlKind kind;
+    ControlBinding bind;
     std::uint32_t id;
     ControlGeometry geometry;  // relative to the parent's client area
     std::string_view text;

@@ -120,41 +120,6 @@ QWidget* createWidget(const ControlEntry& entry, QWidget* parent) {
 
 using CreatedControls = std::map<std::string_view, QObject*>;
 
-// The control the table names, as the member's type. A table kind that makes
-// another type stops the program when it builds its window.
-template <typename T>
-void bind(T*& member, const CreatedControls& created, std::string_view name) {
-    member = qobject_cast<T*>(created.at(name));
-    if (member == nullptr) {
-        std::abort();
-    }
-}
-
-void bindAll(MainWindowControls& controls, const CreatedControls& created) {
-    bind(controls.boldCheckBox, created, control::boldCheckBox);
-    bind(controls.aboutButton, created, control::aboutButton);
-    bind(controls.caption2SizeSpinner, created, control::caption2SizeSpinner);
-    bind(controls.caption1SizeSpinner, created, control::caption1SizeSpinner);
-    bind(controls.copyButton, created, control::copyButton);
-    bind(controls.progressTimer, created, control::progressTimer);
-    bind(controls.caption2, created, control::caption2);
-    bind(controls.caption1, created, control::caption1);
-    bind(controls.caption2ColourPicker, created, control::caption2ColourPicker);
-    bind(controls.caption2TextBox, created, control::caption2TextBox);
-    bind(controls.caption1TextBox, created, control::caption1TextBox);
-    bind(controls.previousPageButton, created, control::previousPageButton);
-    bind(controls.nextPageButton, created, control::nextPageButton);
-    bind(controls.pictureFrame, created, control::pictureFrame);
-    bind(controls.pictureBox, created, control::pictureBox);
-    bind(controls.caption1ColourPicker, created, control::caption1ColourPicker);
-    bind(controls.catalogueList, created, control::catalogueList);
-    bind(controls.loadButton, created, control::loadButton);
-    bind(controls.progressBar, created, control::progressBar);
-    for (std::size_t offset = 0; offset < captions::kHandleCount; ++offset) {
-        bind(controls.handles[offset], created, captions::kHandles[offset].objectName);
-    }
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -194,6 +159,9 @@ void MainWindow::createControls() {
         }
         object->setObjectName(qstring(entry.name));
         created.emplace(entry.name, object);
+        if (!entry.bind(controls_, object)) {
+            std::abort();  // the row's kind makes another type than its field's
+        }
     }
     // The first control of the template lies on top of the stacking order.
     const auto table = controlTable();
@@ -203,7 +171,6 @@ void MainWindow::createControls() {
             widget->raise();
         }
     }
-    bindAll(controls_, created);
 }
 
 // Window managers and Wayland compositors alike offer maximise only to a window

@@ -25,7 +25,8 @@
 namespace moxilo::app {
 
 // Every control of the template, by its role and with its own type (whole,
-// so users need no more includes); the window owns them all.
+// so users need no more includes); the window owns them all. Each control
+// table row names the field it fills.
 struct MainWindowControls {
     QCheckBox* boldCheckBox = nullptr;
     QPushButton* aboutButton = nullptr;

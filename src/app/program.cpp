@@ -39,18 +39,18 @@ void wireHistory(MainWindow& window, EditHistory& history, WindowActions& action
     QUndoStack* stack = &history.mutableStack();
     QAction* undo = &actions.action(WindowAction::Undo);
     QAction* redo = &actions.action(WindowAction::Redo);
-    const QString undoText = undo->text();
-    const QString redoText = redo->text();
     undo->setEnabled(false);
     redo->setEnabled(false);
     QObject::connect(undo, &QAction::triggered, stack, &QUndoStack::undo);
     QObject::connect(redo, &QAction::triggered, stack, &QUndoStack::redo);
     QObject::connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     QObject::connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    QObject::connect(stack, &QUndoStack::undoTextChanged, undo,
-                     [undo, undoText](const QString& step) { undo->setText(undoText + step); });
-    QObject::connect(stack, &QUndoStack::redoTextChanged, redo,
-                     [redo, redoText](const QString& step) { redo->setText(redoText + step); });
+    QObject::connect(
+        stack, &QUndoStack::undoTextChanged, &actions,
+        [&actions](const QString& step) { actions.showSubject(WindowAction::Undo, step); });
+    QObject::connect(
+        stack, &QUndoStack::redoTextChanged, &actions,
+        [&actions](const QString& step) { actions.showSubject(WindowAction::Redo, step); });
     QObject::connect(&window, &MainWindow::captionPressed, &history, &EditHistory::endRun);
     QObject::connect(&window, &MainWindow::captionMenuRequested, &history, &EditHistory::endRun);
     QObject::connect(&window, &MainWindow::handlePressed, &history, &EditHistory::endRun);
@@ -58,13 +58,13 @@ void wireHistory(MainWindow& window, EditHistory& history, WindowActions& action
 }
 
 // The pause row is there only while a picture moves, and says what it will do.
-void showPlaybackState(QAction& pause, const PicturePlayer& player) {
-    const auto show = [&pause](bool moving, bool paused) {
-        pause.setEnabled(moving);
-        pause.setText(paused ? QStringLiteral("继续播放") : QStringLiteral("暂停播放"));
+void showPlaybackState(WindowActions& actions, const PicturePlayer& player) {
+    const auto show = [&actions](bool moving, bool paused) {
+        actions.action(WindowAction::PausePlayback).setEnabled(moving);
+        actions.showOtherText(WindowAction::PausePlayback, paused);
     };
     show(player.moving(), player.paused());
-    QObject::connect(&player, &PicturePlayer::motionChanged, &pause, show);
+    QObject::connect(&player, &PicturePlayer::motionChanged, &actions, show);
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
                                               std::max(frameTotal, 1));
                          }
                      });
-    showPlaybackState(actions->action(WindowAction::PausePlayback), *player);
+    showPlaybackState(*actions, *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);

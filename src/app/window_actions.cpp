@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <map>
-#include <string_view>
+#include <span>
+#include <vector>
 
 namespace moxilo::app {
 namespace {
@@ -18,18 +18,29 @@ namespace {
 // Which menus show an action.
 enum class Menus { None, Picture, Caption, Both };
 
+// An entry of an action's submenu: its text and the value it stands for.
+struct Choice {
+    const char* text;
+    int value;
+};
+
 struct ActionRow {
     WindowAction action;
     const char* text;
     QKeyCombination keys = {};
     QKeyCombination otherKeys = {};
     Menus menus = Menus::None;
-    // A submenu of the caption menu; its checkable rows exclude one another.
-    const char* submenu = nullptr;
     bool checkable = false;
+    // Shown instead of `text` while the action's state asks for it.
+    const char* otherText = nullptr;
+    // The entries of the action's submenu, which exclude one another.
+    std::span<const Choice> choices = {};
 };
 
-constexpr const char* kOutlineWidths = "描边粗细";
+constexpr std::array kOutlineWidths{
+    Choice{"无", 0},     Choice{"1 像素", 1}, Choice{"2 像素", 2}, Choice{"3 像素", 3},
+    Choice{"4 像素", 4}, Choice{"6 像素", 6}, Choice{"8 像素", 8},
+};
 
 // In the order of the menus.
 constexpr std::array kRows{
@@ -37,25 +48,64 @@ constexpr std::array kRows{
     ActionRow{WindowAction::Paste, "粘贴图片", Qt::CTRL | Qt::Key_V, {}, Menus::Picture},
     ActionRow{WindowAction::Save, "保存图片…", Qt::CTRL | Qt::Key_S, {}, Menus::Picture},
     ActionRow{WindowAction::Copy, "复制图片", Qt::CTRL | Qt::Key_C, {}, Menus::Picture},
-    ActionRow{WindowAction::PausePlayback, "暂停播放", {}, {}, Menus::Picture},
+    ActionRow{.action = WindowAction::PausePlayback,
+              .text = "暂停播放",
+              .menus = Menus::Picture,
+              .otherText = "继续播放"},
     ActionRow{WindowAction::Reload, "读取表情", QKeyCombination(Qt::Key_F5)},
     ActionRow{WindowAction::NextPage, "下一页", QKeyCombination(Qt::Key_PageDown)},
     ActionRow{WindowAction::PreviousPage, "上一页", QKeyCombination(Qt::Key_PageUp)},
     ActionRow{WindowAction::FacePreset, "表情包样式", {}, {}, Menus::Caption},
     ActionRow{WindowAction::OutlineColour, "描边颜色…", {}, {}, Menus::Caption},
-    ActionRow{WindowAction::OutlineNone, "无", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Outline1, "1 像素", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Outline2, "2 像素", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Outline3, "3 像素", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Outline4, "4 像素", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Outline6, "6 像素", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Outline8, "8 像素", {}, {}, Menus::Caption, kOutlineWidths, true},
-    ActionRow{WindowAction::Shadow, "阴影", {}, {}, Menus::Caption, nullptr, true},
+    ActionRow{.action = WindowAction::OutlineWidth,
+              .text = "描边粗细",
+              .menus = Menus::Caption,
+              .choices = kOutlineWidths},
+    ActionRow{WindowAction::Shadow, "阴影", {}, {}, Menus::Caption, true},
     ActionRow{WindowAction::FontFamily, "字体…", {}, {}, Menus::Caption},
     ActionRow{WindowAction::Undo, "撤销", Qt::CTRL | Qt::Key_Z, {}, Menus::Both},
     ActionRow{WindowAction::Redo, "重做", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y,
               Menus::Both},
 };
+
+// A submenu belongs to the first menu that shows its row.
+static_assert(std::ranges::none_of(kRows, [](const ActionRow& row) {
+    return !row.choices.empty() && row.menus == Menus::None;
+}));
+
+const ActionRow& rowOf(WindowAction action) {
+    return *std::ranges::find(kRows, action, &ActionRow::action);
+}
+
+QAction* actionOf(const ActionRow& row, QObject* owner) {
+    auto* action = new QAction(QString::fromUtf8(row.text), owner);
+    if (row.keys.key() != Qt::Key_unknown) {
+        QList<QKeySequence> keys{QKeySequence(row.keys)};
+        if (row.otherKeys.key() != Qt::Key_unknown) {
+            keys.append(QKeySequence(row.otherKeys));
+        }
+        action->setShortcuts(keys);
+        // Shown beside a menu entry; the key itself reaches the action through pressKey.
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+    action->setCheckable(row.checkable);
+    return action;
+}
+
+// The row's submenu, in `menu`, with one checkable entry per choice.
+QMenu* choicesMenu(const ActionRow& row, QMenu* menu, QObject* owner,
+                   std::vector<ChoiceAction>& choices) {
+    auto* submenu = new QMenu(QString::fromUtf8(row.text), menu);
+    auto* group = new QActionGroup(submenu);
+    for (const Choice& choice : row.choices) {
+        auto* entry = new QAction(QString::fromUtf8(choice.text), owner);
+        entry->setCheckable(true);
+        group->addAction(entry);
+        submenu->addAction(entry);
+        choices.push_back({choice.value, entry});
+    }
+    return submenu;
+}
 
 std::size_t indexOf(WindowAction action) {
     return static_cast<std::size_t>(action);
@@ -68,48 +118,25 @@ WindowActions::WindowActions(QWidget& window, std::initializer_list<QWidget*> me
       window_(window),
       pictureMenu_(new QMenu(&window)),
       captionMenu_(new QMenu(&window)) {
-    static_assert(kRows.size() == std::tuple_size_v<decltype(actions_)>);
+    static_assert(kRows.size() == kActionCount);
     pictureMenu_->setObjectName(QStringLiteral("pictureMenu"));
     captionMenu_->setObjectName(QStringLiteral("captionMenu"));
-    struct Submenu {
-        QMenu* menu;
-        QActionGroup* choices;  // its checkable entries, one checked at a time
-    };
-    std::map<std::string_view, Submenu> submenus;
     for (const ActionRow& row : kRows) {
-        auto* action = new QAction(QString::fromUtf8(row.text), this);
-        if (row.keys.key() != Qt::Key_unknown) {
-            QList<QKeySequence> keys{QKeySequence(row.keys)};
-            if (row.otherKeys.key() != Qt::Key_unknown) {
-                keys.append(QKeySequence(row.otherKeys));
-            }
-            action->setShortcuts(keys);
-            // Shown beside a menu entry; the key itself reaches the action through pressKey.
-            action->setShortcutContext(Qt::WidgetShortcut);
+        std::vector<QMenu*> menus;
+        if (row.menus == Menus::Picture || row.menus == Menus::Both) {
+            menus.push_back(pictureMenu_);
         }
-        action->setCheckable(row.checkable);
+        if (row.menus == Menus::Caption || row.menus == Menus::Both) {
+            menus.push_back(captionMenu_);
+        }
+        QAction* action = row.choices.empty() ? actionOf(row, this)
+                                              : choicesMenu(row, menus.front(), this,
+                                                            choices_.at(indexOf(row.action)))
+                                                    ->menuAction();
         actions_.at(indexOf(row.action)) = action;
-        if (row.menus == Menus::None) {
-            continue;
+        for (QMenu* menu : menus) {
+            menu->addAction(action);
         }
-        if (row.menus == Menus::Both) {
-            pictureMenu_->addAction(action);
-            captionMenu_->addAction(action);
-            continue;
-        }
-        QMenu* menu = row.menus == Menus::Picture ? pictureMenu_ : captionMenu_;
-        if (row.submenu != nullptr) {
-            auto [place, made] = submenus.try_emplace(row.submenu, Submenu{});
-            if (made) {
-                QMenu* submenu = menu->addMenu(QString::fromUtf8(row.submenu));
-                place->second = {submenu, new QActionGroup(submenu)};
-            }
-            menu = place->second.menu;
-            if (row.checkable) {
-                place->second.choices->addAction(action);
-            }
-        }
-        menu->addAction(action);
     }
     window.installEventFilter(this);
     for (QWidget* area : menuAreas) {
@@ -119,6 +146,19 @@ WindowActions::WindowActions(QWidget& window, std::initializer_list<QWidget*> me
 
 QAction& WindowActions::action(WindowAction which) {
     return *actions_.at(indexOf(which));
+}
+
+std::span<const ChoiceAction> WindowActions::choicesOf(WindowAction which) {
+    return choices_.at(indexOf(which));
+}
+
+void WindowActions::showOtherText(WindowAction which, bool other) {
+    const ActionRow& row = rowOf(which);
+    action(which).setText(QString::fromUtf8(other ? row.otherText : row.text));
+}
+
+void WindowActions::showSubject(WindowAction which, const QString& subject) {
+    action(which).setText(QString::fromUtf8(rowOf(which).text) + subject);
 }
 
 void WindowActions::standFor(WindowAction which, QAbstractButton* button) {

@@ -13,6 +13,8 @@
 #include <array>
 #include <initializer_list>
 #include <map>
+#include <span>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -34,18 +36,18 @@ enum class WindowAction {
     // The caption menu's: the look of the caption it was opened on.
     FacePreset,
     OutlineColour,
-    OutlineNone,
-    Outline1,
-    Outline2,
-    Outline3,
-    Outline4,
-    Outline6,
-    Outline8,
+    OutlineWidth,  // a submenu of widths, one checked at a time
     Shadow,
     FontFamily,
     // Both menus'.
     Undo,
     Redo,
+};
+
+// An entry of an action's submenu and the value it stands for.
+struct ChoiceAction {
+    int value = 0;
+    QAction* action = nullptr;
 };
 
 class WindowActions : public QObject {
@@ -57,6 +59,16 @@ public:
 
     // The row's action, to connect, aim or check.
     [[nodiscard]] QAction& action(WindowAction which);
+
+    // The entries of the action's submenu, in the menu's order; none for an
+    // action without one.
+    [[nodiscard]] std::span<const ChoiceAction> choicesOf(WindowAction which);
+
+    // The action's text while `other` is false, its other text while it holds
+    // (继续播放 for 暂停播放 while a picture is paused).
+    void showOtherText(WindowAction which, bool other);
+    // The action's text followed by `subject` (撤销 and the step it takes back).
+    void showSubject(WindowAction which, const QString& subject);
 
     // The action stands for the button: triggering it clicks the button, and
     // it is enabled while the button is.
@@ -72,7 +84,9 @@ private:
     bool pressKey(const QKeyEvent& key);
 
     QWidget& window_;
-    std::array<QAction*, static_cast<std::size_t>(WindowAction::Redo) + 1> actions_{};
+    static constexpr std::size_t kActionCount = static_cast<std::size_t>(WindowAction::Redo) + 1;
+    std::array<QAction*, kActionCount> actions_{};
+    std::array<std::vector<ChoiceAction>, kActionCount> choices_;
     QMenu* pictureMenu_;
     QMenu* captionMenu_;
     std::map<const QObject*, QAction*> standIns_;  // by the button each stands for
