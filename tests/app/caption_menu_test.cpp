@@ -233,7 +233,7 @@ TEST_F(CaptionMenuTest, ALookMakesRoomForItsWholeOutlineInTheCopy) {
         controls().caption2ColourPicker->choose(Qt::white);
         const QRect placed = controls().caption2->geometry();
         const QRect letters = *boxOf(copied(), caption2Area(), isWhite);
-        QUndoStack& history = window.findChild<EditHistory*>()->stack();
+        QUndoStack& history = window.findChild<EditHistory*>()->mutableStack();
         const int steps = history.index();
 
         for (const char* pick : row.picks) {
