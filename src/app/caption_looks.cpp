@@ -164,7 +164,7 @@ void CaptionLooks::alterLook(const QString& stepName,
     }
     history_.group(stepName, [&] {
         caption->setLook(look);
-        history_.recordLook(caption, before, stepName);
+        history_.recordCaptions(stepName);
         const captions::Rect place =
             captions::boxForRoom(rectOf(caption->geometry()), captions::lookRoom(before),
                                  captions::lookRoom(look), rectOf(pictureFrame_.geometry()));

@@ -3,12 +3,20 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "main_window.h"
 #include "moxilo/captions/font_size.h"
 #include "widgets/colour_picker.h"
 #include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
 
 namespace moxilo::app {
+
+std::array<StyledCaption, 2> styledCaptions(const MainWindowControls& controls) {
+    return {StyledCaption{controls.caption1, controls.caption1TextBox,
+                          controls.caption1ColourPicker, controls.caption1SizeSpinner},
+            StyledCaption{controls.caption2, controls.caption2TextBox,
+                          controls.caption2ColourPicker, controls.caption2SizeSpinner}};
+}
 
 CaptionStyling::CaptionStyling(const std::array<StyledCaption, 2>& captions, QCheckBox* bold,
                                QObject* parent)
@@ -21,7 +29,8 @@ CaptionStyling::CaptionStyling(const std::array<StyledCaption, 2>& captions, QCh
         connect(styled.sizeSpinner, &UpDownControl::arrowPressed, caption,
                 [caption](int argument) { stepSize(*caption, argument); });
     }
-    connect(bold, &QCheckBox::clicked, this, [bold, captions] {
+    // Its state, not a click: a step taken back sets the box without clicking it.
+    connect(bold, &QCheckBox::toggled, this, [bold, captions] {
         const bool ticked = bold->isChecked();  // read once: both captions get the same
         for (const StyledCaption& styled : captions) {
             styled.caption->setBold(ticked);

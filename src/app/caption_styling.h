@@ -14,6 +14,7 @@ namespace moxilo::app {
 class ColourPicker;
 class TransparentLabel;
 class UpDownControl;
+struct MainWindowControls;
 
 // One caption with the controls that style it.
 struct StyledCaption {
@@ -23,10 +24,13 @@ struct StyledCaption {
     UpDownControl* sizeSpinner;
 };
 
+// Caption 1 and caption 2 of the window, each with its controls.
+[[nodiscard]] std::array<StyledCaption, 2> styledCaptions(const MainWindowControls& controls);
+
 class CaptionStyling : public QObject {
     Q_OBJECT
 public:
-    // The bold box styles both captions.
+    // The bold box styles both captions whenever its ticked state changes.
     CaptionStyling(const std::array<StyledCaption, 2>& captions, QCheckBox* bold, QObject* parent);
 
 private:

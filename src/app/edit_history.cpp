@@ -26,57 +26,84 @@ struct Replaying {
 };
 
 // A change that has happened already: pushing it does nothing, undo and
-// redo run the two halves.
+// redo show the state before and after it again.
 class Step : public QUndoCommand {
 public:
-    Step(const QString& name, std::function<void()> undo, std::function<void()> redo,
-         Replaying replaying, int mergeKind, const QObject* mergeTarget)
-        : QUndoCommand(name),
-          undo_(std::move(undo)),
-          redo_(std::move(redo)),
-          replaying_(replaying),
-          mergeKind_(mergeKind),
-          mergeTarget_(mergeTarget),
-          run_(replaying.run) {}
+    Step(const QString& name, Replaying replaying) : QUndoCommand(name), replaying_(replaying) {}
 
-    void undo() override { replay(undo_); }
-    void redo() override {
+    void undo() final { replay(false); }
+    void redo() final {
         if (fresh_) {
             fresh_ = false;  // pushed after it happened
             return;
         }
-        replay(redo_);
+        replay(true);
     }
-    [[nodiscard]] int id() const override { return mergeKind_; }
-    bool mergeWith(const QUndoCommand* other) override {
-        const auto* later = static_cast<const Step*>(other);  // the same id: a Step
-        if (later->mergeTarget_ != mergeTarget_ || later->run_ != run_) {
-            return false;
-        }
-        redo_ = later->redo_;
-        return true;
-    }
+
+protected:
+    virtual void show(bool after) = 0;
 
 private:
-    void replay(const std::function<void()>& change) {
+    void replay(bool after) {
         const QScopedValueRollback active(replaying_.active, true);
         ++replaying_.run;  // what follows a step taken back or repeated starts afresh
-        change();
+        show(after);
     }
 
-    std::function<void()> undo_;
-    std::function<void()> redo_;
     Replaying replaying_;
-    int mergeKind_;
-    const QObject* mergeTarget_;
-    int run_;
     bool fresh_ = true;
 };
 
-// The up-down's argument for one step up (1) or down (anything else).
-int arrowFor(int argument) {
-    return argument == 1 ? 1 : -1;
-}
+// Both captions' states before and after a step.
+class CaptionStep final : public Step {
+public:
+    CaptionStep(const QString& name, Replaying replaying, int mergeKind,
+                const QObject* mergeTarget, CaptionStates before, CaptionStates after,
+                std::function<void(const CaptionStates&)> apply)
+        : Step(name, replaying),
+          mergeKind_(mergeKind),
+          mergeTarget_(mergeTarget),
+          run_(replaying.run),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          apply_(std::move(apply)) {}
+
+    [[nodiscard]] int id() const override { return mergeKind_; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* later = static_cast<const CaptionStep*>(other);  // the same id: a CaptionStep
+        if (later->mergeTarget_ != mergeTarget_ || later->run_ != run_) {
+            return false;
+        }
+        after_ = later->after_;
+        return true;
+    }
+
+protected:
+    void show(bool after) override { apply_(after ? after_ : before_); }
+
+private:
+    int mergeKind_;
+    const QObject* mergeTarget_;
+    int run_;
+    CaptionStates before_;
+    CaptionStates after_;
+    std::function<void(const CaptionStates&)> apply_;
+};
+
+// A step that runs one function to take it back and another to repeat it.
+class FunctionStep final : public Step {
+public:
+    FunctionStep(const QString& name, Replaying replaying, std::function<void()> undo,
+                 std::function<void()> redo)
+        : Step(name, replaying), undo_(std::move(undo)), redo_(std::move(redo)) {}
+
+protected:
+    void show(bool after) override { (after ? redo_ : undo_)(); }
+
+private:
+    std::function<void()> undo_;
+    std::function<void()> redo_;
+};
 
 }  // namespace
 
@@ -84,73 +111,62 @@ EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& s
                          QObject* parent)
     : QObject(parent),
       controls_(controls),
+      captions_(styledCaptions(controls)),
+      bold_(controls.boldCheckBox),
+      selection_(selection),
+      recorded_(captionStates()),
       stack_(new QUndoStack(this)),
       picture_{nullptr, controls.pictureBox->picture(), {}, {}} {
     stack_->setUndoLimit(kStepLimit);
-    watchCaption(controls.caption1, controls.caption1TextBox, controls.caption1ColourPicker,
-                 controls.caption1SizeSpinner);
-    watchCaption(controls.caption2, controls.caption2TextBox, controls.caption2ColourPicker,
-                 controls.caption2SizeSpinner);
-    QCheckBox* bold = controls.boldCheckBox;
-    connect(bold, &QCheckBox::clicked, this, [this, bold] {
-        record(
-            QStringLiteral("加粗"), [bold] { bold->click(); }, [bold] { bold->click(); });
-    });
-    connect(
-        &selection, &CaptionSelection::captionPlaced, this,
-        [this, &selection](TransparentLabel* caption, QRect before, bool byKeys) {
-            const QRect after = caption->geometry();
-            record(
-                before.size() == after.size() ? QStringLiteral("移动") : QStringLiteral("调整大小"),
-                [&selection, caption, before] { selection.place(caption, before); },
-                [&selection, caption, after] { selection.place(caption, after); },
-                byKeys ? kNudging : -1, caption);
-        });
+    for (const StyledCaption& caption : captions_) {
+        watchCaption(caption);
+    }
+    connect(bold_, &QCheckBox::clicked, this,
+            [this] { recordCaptionStep(QStringLiteral("加粗"), -1, nullptr); });
+    connect(&selection, &CaptionSelection::captionPlaced, this,
+            [this](TransparentLabel* caption, QRect before, bool byKeys) {
+                recordCaptionStep(before.size() == caption->size() ? QStringLiteral("移动")
+                                                                   : QStringLiteral("调整大小"),
+                                  byKeys ? kNudging : -1, caption);
+            });
 }
 
-void EditHistory::watchCaption(TransparentLabel* caption, QLineEdit* textBox,
-                               ColourPicker* colourPicker, UpDownControl* sizeSpinner) {
+void EditHistory::watchCaption(const StyledCaption& caption) {
+    QLineEdit* textBox = caption.textBox;
     textBox->installEventFilter(this);
     connect(textBox, &QLineEdit::textChanged, this,
-            [this, textBox, before = textBox->text()](const QString& after) mutable {
-                record(
-                    QStringLiteral("输入文字"), [textBox, before] { textBox->setText(before); },
-                    [textBox, after] { textBox->setText(after); }, kTyping, textBox);
-                before = after;
-            });
-    connect(colourPicker, &ColourPicker::colourChosen, this,
-            [this, colourPicker, before = colourPicker->colour()](const QColor& after) mutable {
-                if (after != before) {
-                    record(
-                        QStringLiteral("文字颜色"),
-                        [colourPicker, before] { colourPicker->choose(before); },
-                        [colourPicker, after] { colourPicker->choose(after); });
-                }
-                before = after;
-            });
-    connect(sizeSpinner, &UpDownControl::arrowPressed, this,
-            [this, caption, sizeSpinner, before = caption->fontHeight()](int argument) mutable {
-                const int after = caption->fontHeight();
-                if (after != before) {
-                    const int arrow = arrowFor(argument);
-                    record(
-                        QStringLiteral("字号"),
-                        [sizeSpinner, arrow] { emit sizeSpinner->arrowPressed(-arrow); },
-                        [sizeSpinner, arrow] { emit sizeSpinner->arrowPressed(arrow); });
-                }
-                before = after;
-            });
+            [this, textBox] { recordCaptionStep(QStringLiteral("输入文字"), kTyping, textBox); });
+    connect(caption.colourPicker, &ColourPicker::colourChosen, this,
+            [this] { recordCaptionStep(QStringLiteral("文字颜色"), -1, nullptr); });
+    // After the styling's handler, which stepped the caption's size.
+    connect(caption.sizeSpinner, &UpDownControl::arrowPressed, this,
+            [this] { recordCaptionStep(QStringLiteral("字号"), -1, nullptr); });
 }
 
-void EditHistory::recordLook(TransparentLabel* caption, const captions::CaptionLook& before,
-                             const QString& name) {
-    const captions::CaptionLook after = caption->look();
-    if (after == before) {
+CaptionStates EditHistory::captionStates() const {
+    return {captionStateOf(captions_[0], *bold_), captionStateOf(captions_[1], *bold_)};
+}
+
+void EditHistory::applyCaptionStates(const CaptionStates& states) {
+    for (std::size_t index = 0; index < captions_.size(); ++index) {
+        applyCaptionState(states.at(index), captions_.at(index), *bold_, selection_);
+    }
+    recorded_ = captionStates();
+}
+
+void EditHistory::recordCaptionStep(const QString& name, int mergeKind,
+                                    const QObject* mergeTarget) {
+    if (replaying_) {
         return;
     }
-    record(
-        name, [caption, before] { caption->setLook(before); },
-        [caption, after] { caption->setLook(after); });
+    const CaptionStates now = captionStates();
+    if (now == recorded_) {
+        return;
+    }
+    const CaptionStates before = std::exchange(recorded_, now);
+    stack_->push(new CaptionStep(
+        name, {replaying_, run_}, mergeKind, mergeTarget, before, now,
+        [this](const CaptionStates& states) { applyCaptionStates(states); }));
 }
 
 void EditHistory::recordPicture(const ShownPicture& shown, const QString& name) {
@@ -175,12 +191,11 @@ void EditHistory::group(const QString& name, const std::function<void()>& change
 }
 
 void EditHistory::record(const QString& name, std::function<void()> undo,
-                         std::function<void()> redo, int mergeKind, const QObject* mergeTarget) {
+                         std::function<void()> redo) {
     if (replaying_) {
         return;
     }
-    stack_->push(new Step(name, std::move(undo), std::move(redo), {replaying_, run_}, mergeKind,
-                          mergeTarget));
+    stack_->push(new FunctionStep(name, {replaying_, run_}, std::move(undo), std::move(redo)));
 }
 
 // Typing merges into one step until the focus leaves the edit box.

@@ -1,30 +1,32 @@
 #pragma once
 // The steps the user can take back and repeat: a caption's place, text,
-// colour, size, boldness and look, and the picture shown. Taking a step back
-// sets the controls again (edit box, colour picker, up-down, check box), and
-// their usual handlers carry it into the captions; places, looks and pictures
-// are set directly. Loading, paging, selection, copy and save are no steps.
+// colour, size, boldness and look, and the picture shown. A caption step holds
+// both captions' states before and after it; taking it back or repeating it
+// applies them as the user's own changes would (caption_state.h). Pictures are
+// set directly. Loading, paging, selection, copy and save are no steps.
 
 #include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <functional>
 
+#include "caption_state.h"
+#include "caption_styling.h"
 #include "kept_picture.h"
-#include "moxilo/captions/caption_look.h"
 
-class QLineEdit;
+class QCheckBox;
 class QUndoStack;
 
 namespace moxilo::app {
 
 class CaptionSelection;
-class ColourPicker;
-class TransparentLabel;
-class UpDownControl;
 struct MainWindowControls;
+
+// Caption 1's state and caption 2's.
+using CaptionStates = std::array<CaptionState, 2>;
 
 class EditHistory : public QObject {
     Q_OBJECT
@@ -41,9 +43,9 @@ public:
     // The steps themselves, to take back, repeat or drop.
     [[nodiscard]] QUndoStack& mutableStack() { return *stack_; }
 
-    // The look of `caption` changed from `before` to what it is now.
-    void recordLook(TransparentLabel* caption, const captions::CaptionLook& before,
-                    const QString& name);
+    // The captions changed since the latest step in a way no control reports
+    // (a look): one step named `name`, unless they are as they were.
+    void recordCaptions(const QString& name) { recordCaptionStep(name, -1, nullptr); }
     // The picture box shows a new picture, `shown`, named `name` (empty: no
     // name of its own): the picture before it comes back on undo.
     void recordPicture(const ShownPicture& shown, const QString& name);
@@ -64,12 +66,18 @@ protected:
 
 private:
     // Steps made while one is taken back or repeated are not recorded.
-    void record(const QString& name, std::function<void()> undo, std::function<void()> redo,
-                int mergeKind = -1, const QObject* mergeTarget = nullptr);
-    void watchCaption(TransparentLabel* caption, QLineEdit* textBox, ColourPicker* colourPicker,
-                      UpDownControl* sizeSpinner);
+    void record(const QString& name, std::function<void()> undo, std::function<void()> redo);
+    // A step from the captions' states as of the latest step to their states now.
+    void recordCaptionStep(const QString& name, int mergeKind, const QObject* mergeTarget);
+    [[nodiscard]] CaptionStates captionStates() const;
+    void applyCaptionStates(const CaptionStates& states);
+    void watchCaption(const StyledCaption& caption);
 
     const MainWindowControls& controls_;
+    std::array<StyledCaption, 2> captions_;
+    QCheckBox* bold_;
+    CaptionSelection& selection_;
+    CaptionStates recorded_;  // the captions as of the latest step
     QUndoStack* stack_;
     KeptPictureBudget pictureBudget_{kPictureBytesLimit};
     KeptPicture picture_;  // the picture as of the latest picture step

@@ -14,6 +14,7 @@
 
 #include "control_table.h"
 #include "moxilo/captions/handles.h"
+#include "template_sized_window.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/period_timer.h"
@@ -55,7 +56,7 @@ struct MainWindowControls {
     }
 };
 
-class MainWindow : public QWidget {
+class MainWindow : public TemplateSizedWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -85,17 +86,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
-    void keepDragResizingOff();
     [[nodiscard]] bool isCaption(const QObject* object) const;
     [[nodiscard]] std::optional<captions::HandleId> handleOf(const QObject* object) const;
 
     MainWindowControls controls_;
-    bool keepsTemplateSize_ = false;  // returns to the template size unless maximised
 };
 
 }  // namespace moxilo::app

@@ -71,12 +71,7 @@ void showPlaybackState(WindowActions& actions, const PicturePlayer& player) {
 
 WindowParts wireWindow(MainWindow& window) {
     const MainWindowControls& controls = window.controls();
-    auto* styling = new CaptionStyling(
-        {StyledCaption{controls.caption1, controls.caption1TextBox, controls.caption1ColourPicker,
-                       controls.caption1SizeSpinner},
-         StyledCaption{controls.caption2, controls.caption2TextBox, controls.caption2ColourPicker,
-                       controls.caption2SizeSpinner}},
-        controls.boldCheckBox, &window);
+    auto* styling = new CaptionStyling(styledCaptions(controls), controls.boldCheckBox, &window);
     auto* selection = new CaptionSelection(controls.handles, window, &window);
     QObject::connect(&window, &MainWindow::captionPressed, selection,
                      &CaptionSelection::pressCaption);

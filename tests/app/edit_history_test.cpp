@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "caption_looks.h"
+#include "caption_state.h"
+#include "caption_styling.h"
 #include "edit_history.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
@@ -31,6 +35,7 @@
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
+#include "widgets/up_down_control.h"
 
 namespace moxilo::app {
 namespace {
@@ -177,6 +182,31 @@ TEST_P(EveryStepTest, UndoBringsBackTheStateBeforeAndRedoTheStateAfter) {
     EXPECT_EQ(stack().count(), steps + 1) << "taking back and repeating records nothing";
 }
 
+// Both captions' states, read as the history reads them, come back exactly, and
+// no control is clicked or spun to bring them back.
+TEST_P(EveryStepTest, UndoAndRedoSetTheCaptionStatesWithoutClickingOrSpinningAControl) {
+    controls().caption2TextBox->setText(QStringLiteral("表情"));
+    showPicture(qRgb(1, 2, 3));
+    const auto states = [this] {
+        const std::array<StyledCaption, 2> captions = styledCaptions(controls());
+        return std::array{captionStateOf(captions[0], *controls().boldCheckBox),
+                          captionStateOf(captions[1], *controls().boldCheckBox)};
+    };
+    const auto before = states();
+    GetParam().take(*this);
+    const auto after = states();
+    QSignalSpy clicked(controls().boldCheckBox, &QCheckBox::clicked);
+    QSignalSpy arrows1(controls().caption1SizeSpinner, &UpDownControl::arrowPressed);
+    QSignalSpy arrows2(controls().caption2SizeSpinner, &UpDownControl::arrowPressed);
+
+    entry("撤销").trigger();
+    EXPECT_TRUE(gui_test::waitUntil([&] { return states() == before; }));
+    entry("重做").trigger();
+    EXPECT_TRUE(gui_test::waitUntil([&] { return states() == after; }));
+    EXPECT_EQ(clicked.size(), 0);
+    EXPECT_EQ(arrows1.size() + arrows2.size(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, EveryStepTest,
     ::testing::Values(
@@ -303,6 +333,21 @@ TEST_F(EditHistoryTest, MenuEntriesAreDisabledWithNothingToTakeBackAndNameTheSte
     EXPECT_EQ(entry("撤销").text(), QStringLiteral("撤销"));
     EXPECT_TRUE(entry("重做").isEnabled());
     EXPECT_EQ(entry("重做").text(), QStringLiteral("重做加粗"));
+}
+
+// The box was unticked without a click, which is no step: taking back the bold
+// step finds it as the step wants it and leaves it so, and repeating ticks it.
+TEST_F(EditHistoryTest, TakingBackBoldLeavesABoxThatIsAlreadyAsTheStepWants) {
+    QTest::mouseClick(controls().boldCheckBox, Qt::LeftButton);
+    controls().boldCheckBox->setChecked(false);
+    entry("撤销").trigger();
+    EXPECT_FALSE(controls().boldCheckBox->isChecked());
+    EXPECT_EQ(controls().caption1->font().weight(), QFont::Normal);
+    entry("重做").trigger();
+    EXPECT_TRUE(controls().boldCheckBox->isChecked());
+    for (const TransparentLabel* caption : {controls().caption1, controls().caption2}) {
+        EXPECT_EQ(caption->font().weight(), QFont::Bold);
+    }
 }
 
 // Pictures are kept as the bytes they were read from, not as their pixels, and come

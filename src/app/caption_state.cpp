@@ -1,0 +1,41 @@
+#include "caption_state.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "caption_selection.h"
+#include "caption_styling.h"
+#include "widgets/colour_picker.h"
+#include "widgets/transparent_label.h"
+
+namespace moxilo::app {
+
+CaptionState captionStateOf(const StyledCaption& caption, const QCheckBox& bold) {
+    return {caption.textBox->text(),    caption.colourPicker->colour(),
+            caption.caption->fontHeight(), bold.isChecked(),
+            caption.caption->look(),    caption.caption->geometry()};
+}
+
+void applyCaptionState(const CaptionState& state, const StyledCaption& caption, QCheckBox& bold,
+                       CaptionSelection& selection) {
+    if (caption.textBox->text() != state.text) {
+        caption.textBox->setText(state.text);
+    }
+    if (caption.colourPicker->colour() != state.colour) {
+        caption.colourPicker->choose(state.colour);
+    }
+    if (caption.caption->fontHeight() != state.fontHeight) {
+        caption.caption->setFontHeight(state.fontHeight);
+    }
+    if (bold.isChecked() != state.bold) {
+        bold.setChecked(state.bold);
+    }
+    if (caption.caption->look() != state.look) {
+        caption.caption->setLook(state.look);
+    }
+    if (caption.caption->geometry() != state.place) {
+        selection.place(caption.caption, state.place);
+    }
+}
+
+}  // namespace moxilo::app
