@@ -11,9 +11,8 @@
 namespace moxilo::app {
 
 CaptionState captionStateOf(const StyledCaption& caption, const QCheckBox& bold) {
-    return {caption.textBox->text(),    caption.colourPicker->colour(),
-            caption.caption->fontHeight(), bold.isChecked(),
-            caption.caption->look(),    caption.caption->geometry()};
+    return {caption.textBox->text(), caption.colourPicker->colour(), caption.caption->fontHeight(),
+            bold.isChecked(),        caption.caption->look(),        caption.caption->geometry()};
 }
 
 void applyCaptionState(const CaptionState& state, const StyledCaption& caption, QCheckBox& bold,

@@ -126,8 +126,9 @@ QWidget* placedWidget(const ControlEntry& entry, QWidget* parent) {
 }  // namespace
 
 QObject* makeControl(const ControlEntry& entry, QWidget* parent) {
-    QObject* made = entry.kind == ControlKind::Timer ? new PeriodTimer(parent)
-                                                     : static_cast<QObject*>(placedWidget(entry, parent));
+    QObject* made = entry.kind == ControlKind::Timer
+                        ? new PeriodTimer(parent)
+                        : static_cast<QObject*>(placedWidget(entry, parent));
     made->setObjectName(qstring(entry.name));
     return made;
 }

@@ -57,8 +57,8 @@ private:
 // Both captions' states before and after a step.
 class CaptionStep final : public Step {
 public:
-    CaptionStep(const QString& name, Replaying replaying, int mergeKind,
-                const QObject* mergeTarget, CaptionStates before, CaptionStates after,
+    CaptionStep(const QString& name, Replaying replaying, int mergeKind, const QObject* mergeTarget,
+                CaptionStates before, CaptionStates after,
                 std::function<void(const CaptionStates&)> apply)
         : Step(name, replaying),
           mergeKind_(mergeKind),
@@ -164,9 +164,9 @@ void EditHistory::recordCaptionStep(const QString& name, int mergeKind,
         return;
     }
     const CaptionStates before = std::exchange(recorded_, now);
-    stack_->push(new CaptionStep(
-        name, {replaying_, run_}, mergeKind, mergeTarget, before, now,
-        [this](const CaptionStates& states) { applyCaptionStates(states); }));
+    stack_->push(
+        new CaptionStep(name, {replaying_, run_}, mergeKind, mergeTarget, before, now,
+                        [this](const CaptionStates& states) { applyCaptionStates(states); }));
 }
 
 void EditHistory::recordPicture(const ShownPicture& shown, const QString& name) {

@@ -6,8 +6,7 @@
 
 namespace moxilo::app {
 
-TemplateSizedWindow::TemplateSizedWindow(QSize templateSize, QWidget* parent,
-                                         Qt::WindowFlags flags)
+TemplateSizedWindow::TemplateSizedWindow(QSize templateSize, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), templateSize_(templateSize) {}
 
 // Window managers and Wayland compositors alike offer maximise only to a window
