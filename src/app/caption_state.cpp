@@ -11,8 +11,12 @@
 namespace moxilo::app {
 
 CaptionState captionStateOf(const StyledCaption& caption, const QCheckBox& bold) {
-    return {caption.textBox->text(), caption.colourPicker->colour(), caption.caption->fontHeight(),
-            bold.isChecked(),        caption.caption->look(),        caption.caption->geometry()};
+    return {.text = caption.textBox->text(),
+            .colour = caption.colourPicker->colour(),
+            .fontHeight = caption.caption->fontHeight(),
+            .bold = bold.isChecked(),
+            .look = caption.caption->look(),
+            .place = caption.caption->geometry()};
 }
 
 void applyCaptionState(const CaptionState& state, const StyledCaption& caption, QCheckBox& bold,
