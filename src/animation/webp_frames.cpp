@@ -14,7 +14,7 @@ namespace {
 // libwebp copies the whole canvas for every frame it composes, at a small part of what
 // decoding a pixel costs: the budget counts those copies at this share, so a small canvas
 // of many frames plays while a huge canvas of many tiny frames is refused before decoding.
-constexpr std::int64_t kCanvasCopiesPerDecodedPixel = 16;
+constexpr std::int64_t kCanvasCopiesPerDecodedPixel = 4;
 
 struct DemuxerDeleter {
     void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
@@ -139,7 +139,9 @@ WebpFrameWalk::WebpFrameWalk(std::span<const char> bytes) : look_(lookAtWebp(byt
     const WebPData data = webpDataOf(bytes);
     decoder_.reset(WebPAnimDecoderNew(&data, &options));
     if (!decoder_) {
-        outcome_ = {GifProblem::damaged};
+        // It takes whole files only: one cut short gives no frame, and says so.
+        outcome_ =
+            look_.summary.outcome.ok() ? GifOutcome{GifProblem::damaged} : look_.summary.outcome;
         return;
     }
     canvas_ = QImage(look_.summary.screenSize, QImage::Format_ARGB32_Premultiplied);
