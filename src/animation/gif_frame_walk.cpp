@@ -128,7 +128,7 @@ QRegion GifFrameWalk::changedArea() const {
 
 const QImage& GifFrameWalk::frame() const {
     if (webp_) {
-        return webp_->frame().isNull() ? noFrame_ : webp_->frame();
+        return webp_->frame();
     }
     return canvas_ ? canvas_->image() : noFrame_;
 }

@@ -66,6 +66,7 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const char> bytes) {
     if (isBmp(bytes)) {
         return PictureFormat::bmp;
     }
+    // "RIFF", the size of what follows, "WEBP".
     if (startsWith(bytes, "RIFF"sv) &&
         startsWith(bytes.subspan(std::min<std::size_t>(8, bytes.size())), "WEBP"sv)) {
         return PictureFormat::webp;

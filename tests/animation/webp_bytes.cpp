@@ -43,7 +43,7 @@ QByteArray encodedWebp(const QImage& image, bool lossless) {
     return bytes;
 }
 
-QByteArray encodedAnimation(const std::vector<EncodedFrame>& frames, int plays) {
+QByteArray encodedAnimation(const std::vector<EncodedFrame>& frames, int plays, bool lossless) {
     const QSize size = frames.front().image.size();
     WebPAnimEncoderOptions options;
     WebPAnimEncoderOptionsInit(&options);
@@ -52,7 +52,7 @@ QByteArray encodedAnimation(const std::vector<EncodedFrame>& frames, int plays) 
         WebPAnimEncoderNew(size.width(), size.height(), &options), WebPAnimEncoderDelete);
     WebPConfig config;
     WebPConfigInit(&config);
-    config.lossless = 1;
+    config.lossless = lossless ? 1 : 0;
     int timestamp = 0;
     for (const EncodedFrame& frame : frames) {
         WebPPicture picture;

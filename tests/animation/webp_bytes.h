@@ -20,9 +20,9 @@ struct EncodedFrame {
     QImage image;  // every frame of the canvas's size
     int durationMs = 100;
 };
-// The frames as libwebp's animation encoder writes them (lossless), playing `plays` times
-// (0: forever).
-QByteArray encodedAnimation(const std::vector<EncodedFrame>& frames, int plays);
+// The frames as libwebp's animation encoder writes them, playing `plays` times (0: forever).
+QByteArray encodedAnimation(const std::vector<EncodedFrame>& frames, int plays,
+                            bool lossless = true);
 
 // One frame of a hand-made animation: a lossless bitstream of `image` at `place` (even).
 struct PlacedFrame {
