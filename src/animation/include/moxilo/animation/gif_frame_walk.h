@@ -1,7 +1,8 @@
 #pragma once
 // Playing a GIF (or a WebP, walked by libwebp on the same terms): its frames in order, one
-// at a time, each composed on the logical screen as browsers show it. Only the screen, what a restoring frame covers, and one row of
-// indices are held, so memory does not grow with the number of frames.
+// at a time, each composed on the logical screen as browsers show it. Only the screen, what a
+// restoring frame covers, and one row of indices are held, so memory does not grow with the number
+// of frames.
 
 #include <QByteArray>
 #include <QImage>
