@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage picture = moxilo::catalogue::decodePicture(bytes);
     if (!picture.isNull()) {
         require(moxilo::catalogue::pictureFormatOf(bytes).has_value(),
-                "only JPEG, PNG, GIF and BMP decode");
+                "only JPEG, PNG, GIF, BMP and WebP decode");
         require(picture.sizeInBytes() <= kLimitBytes, "a picture stays within the limit");
         drawInBox(picture);
     }

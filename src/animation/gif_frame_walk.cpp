@@ -7,6 +7,7 @@
 #include "frame_canvas.h"
 #include "frame_work.h"
 #include "gif_record_reader.h"
+#include "webp_frames.h"
 
 namespace moxilo::animation {
 namespace {
@@ -28,6 +29,9 @@ int delayMsOf(int hundredths) {
 }  // namespace
 
 GifFrameWalk::GifFrameWalk(QByteArray bytes) : bytes_(std::move(bytes)) {
+    if (isWebp(std::span(bytes_.constData(), bytes_.size()))) {
+        webp_ = std::make_unique<WebpFrameWalk>(std::span(bytes_.constData(), bytes_.size()));
+    }
     restart();
 }
 
@@ -36,6 +40,12 @@ GifFrameWalk& GifFrameWalk::operator=(GifFrameWalk&&) noexcept = default;
 GifFrameWalk::~GifFrameWalk() = default;
 
 void GifFrameWalk::restart() {
+    delayMs_ = 0;
+    framesShown_ = 0;
+    if (webp_) {
+        webp_->restart();
+        return;
+    }
     if (reader_ && reader_->loopCount()) {
         knownLoopCount_ = reader_->loopCount();
     }
@@ -47,11 +57,17 @@ void GifFrameWalk::restart() {
     } else {
         canvas_ = std::make_unique<FrameCanvas>(reader_->screenSize());
     }
-    delayMs_ = 0;
-    framesShown_ = 0;
 }
 
 bool GifFrameWalk::next() {
+    if (webp_) {
+        if (!webp_->next()) {
+            return false;
+        }
+        delayMs_ = webp_->delayMs();
+        ++framesShown_;
+        return true;
+    }
     if (!canvas_ || !composeImage()) {
         return false;
     }
@@ -101,6 +117,9 @@ bool GifFrameWalk::composeImage() {
 }
 
 QRegion GifFrameWalk::changedArea() const {
+    if (webp_) {
+        return webp_->changedArea();
+    }
     if (!canvas_) {
         return {};
     }
@@ -108,18 +127,30 @@ QRegion GifFrameWalk::changedArea() const {
 }
 
 const QImage& GifFrameWalk::frame() const {
+    if (webp_) {
+        return webp_->frame();
+    }
     return canvas_ ? canvas_->image() : noFrame_;
 }
 
 QSize GifFrameWalk::screenSize() const {
+    if (webp_) {
+        return webp_->screenSize();
+    }
     return reader_->screenSize();
 }
 
 std::optional<int> GifFrameWalk::loopCount() const {
+    if (webp_) {
+        return webp_->loopCount();
+    }
     return reader_->loopCount() ? reader_->loopCount() : knownLoopCount_;
 }
 
 const GifOutcome& GifFrameWalk::outcome() const {
+    if (webp_) {
+        return webp_->outcome();
+    }
     return reader_->outcome();
 }
 

@@ -1,10 +1,14 @@
 #include "moxilo/animation/gif_summary.h"
 
 #include "gif_record_reader.h"
+#include "webp_frames.h"
 
 namespace moxilo::animation {
 
 GifSummary inspectGif(std::span<const char> bytes) {
+    if (isWebp(bytes)) {
+        return lookAtWebp(bytes).summary;
+    }
     GifRecordReader reader(bytes);
     GifSummary summary;
     ImageHeader header;

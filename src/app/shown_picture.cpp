@@ -19,7 +19,9 @@ ShownPicture still(QImage picture, QString note = {}) {
 // Still or moving, with the reason a GIF that would move shows still.
 ShownPicture decidedPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
     const std::span<const char> data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (catalogue::pictureFormatOf(data) != catalogue::PictureFormat::gif) {
+    // An animated WebP moves, and is held to the limits, as a GIF is.
+    const std::optional<catalogue::PictureFormat> format = catalogue::pictureFormatOf(data);
+    if (format != catalogue::PictureFormat::gif && format != catalogue::PictureFormat::webp) {
         return still(std::move(picture));
     }
     const animation::GifSummary summary = animation::inspectGif(data);

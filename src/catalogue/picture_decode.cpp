@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "webp_decode.h"
+
 namespace moxilo::catalogue {
 namespace {
 
@@ -43,6 +45,8 @@ const char* qtFormatName(PictureFormat format) {
             return "gif";
         case PictureFormat::bmp:
             return "bmp";
+        case PictureFormat::webp:
+            break;  // decoded by libwebp, not by Qt
     }
     return "";
 }
@@ -62,6 +66,11 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const char> bytes) {
     if (isBmp(bytes)) {
         return PictureFormat::bmp;
     }
+    // "RIFF", the size of what follows, "WEBP".
+    if (startsWith(bytes, "RIFF"sv) &&
+        startsWith(bytes.subspan(std::min<std::size_t>(8, bytes.size())), "WEBP"sv)) {
+        return PictureFormat::webp;
+    }
     return std::nullopt;
 }
 
@@ -73,6 +82,9 @@ QImage decodePicture(std::span<const char> bytes) {
     const std::optional<PictureFormat> format = pictureFormatOf(bytes);
     if (!format) {
         return {};
+    }
+    if (*format == PictureFormat::webp) {
+        return decodeWebp(bytes, qsizetype{kPictureAllocationLimitMiB} << 20);
     }
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);

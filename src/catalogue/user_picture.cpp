@@ -19,8 +19,8 @@
 namespace moxilo::catalogue {
 namespace {
 
-constexpr std::array kPictureTypes{"image/png", "image/jpeg", "image/gif", "image/bmp",
-                                   "image/x-bmp"};
+constexpr std::array kPictureTypes{"image/png", "image/jpeg",  "image/gif",
+                                   "image/bmp", "image/x-bmp", "image/webp"};
 constexpr qint64 kReadChunkBytes = qint64{64} * 1024;
 
 UserPicture failed(const QString& why) {

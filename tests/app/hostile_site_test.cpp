@@ -30,6 +30,7 @@
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/net/routing.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "webp_bytes.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -234,6 +235,48 @@ Reply tinyGifDecodingHuge() {
     return gifReply(bytes);
 }
 
+Reply webpReply(const QByteArray& webp) {
+    return Reply::ok(webp.toStdString(), "Content-Type: image/webp\r\n");
+}
+
+QByteArray threeWebpFrames() {
+    using animation::testing::filled;
+    return animation::testing::placedAnimation(QSize(16, 16), 0,
+                                               {{.image = filled(QSize(16, 16), 0xFFFF0000)},
+                                                {.image = filled(QSize(16, 16), 0xFF00FF00)},
+                                                {.image = filled(QSize(16, 16), 0xFF0000FF)}});
+}
+
+// One of its own colour for each pixel, so that every pixel takes bits to tell.
+QImage noiseOfSide(int side) {
+    QImage noise(side, side, QImage::Format_RGB32);
+    for (int i = 0; i < side * side; ++i) {
+        noise.setPixel(i % side, i / side, qRgb(i % 256, (i * 37) % 256, (i * 101) % 256));
+    }
+    return noise;
+}
+
+// A lossless still whose header claims 2000 x 2000 pixels over the data of 16 x 16.
+QByteArray webpClaimingMorePixels() {
+    QByteArray webp = animation::testing::encodedWebp(noiseOfSide(16));
+    const std::uint32_t claimed = 1999U | (1999U << 14) | (1U << 28);
+    for (int i = 0; i < 4; ++i) {
+        webp[21 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);  // past RIFF, VP8L, 0x2F
+    }
+    return webp;
+}
+
+QByteArray webpOfOnePixelFrames(QSize canvas, int frames) {
+    using animation::testing::filled;
+    QByteArray chunks = animation::testing::animationHeader(canvas, 0);
+    const QByteArray frame =
+        animation::testing::anmfChunk({.image = filled(QSize(1, 1), 0xFF0000FF)});
+    for (int i = 0; i < frames; ++i) {
+        chunks += frame;
+    }
+    return animation::testing::riffWebp(chunks);
+}
+
 // A service on the user's own machine that answers like the site.
 const HttpTestServer& serviceOnThisMachine() {
     static const HttpTestServer service([](const std::string&) { return kGoodListing; });
@@ -392,6 +435,51 @@ std::vector<HostileCase> hostileCases() {
          // Four frames of the largest screen pass the budget over the whole GIF.
          .outcome = Outcome::PictureWithNote,
          .note = "动图太大："},
+        {.name = "WebpCutInAChunk",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture = [] { return webpReply(threeWebpFrames().chopped(40)); },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图已损坏："},
+        {.name = "WebpRiffSizePastTheFile",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 QByteArray webp = threeWebpFrames();
+                 webp[6] = static_cast<char>(webp[6] + 1);  // 64 KiB more than there is
+                 return webpReply(webp);
+             },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图已损坏："},
+        {.name = "WebpCanvasOf16383Square",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture = [] { return webpReply(webpOfOnePixelFrames(QSize(16383, 16383), 2)); },
+         .outcome = Outcome::EmptyPicture},
+        {.name = "WebpOfTenThousandFramesOfOnePixel",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture = [] { return webpReply(webpOfOnePixelFrames(QSize(1, 1), 10'000)); },
+         .outcome = Outcome::PictureWithNote,
+         .note = "动图太大："},
+        {.name = "WebpFrameOutsideTheCanvas",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture =
+             [] {
+                 using animation::testing::filled;
+                 return webpReply(animation::testing::placedAnimation(
+                     QSize(16, 16), 0,
+                     {{.image = filled(QSize(16, 16), 0xFFFF0000)},
+                      {.image = filled(QSize(8, 8), 0xFF00FF00), .place = QPoint(12, 12)}}));
+             },
+         .outcome = Outcome::EmptyPicture},
+        {.name = "WebpClaimingMorePixelsThanItHolds",
+         .action = Action::Preview,
+         .listing = [] { return kGoodListing; },
+         .picture = [] { return webpReply(webpClaimingMorePixels()); },
+         .outcome = Outcome::EmptyPicture},
         {"GarbageAsPicture", Action::Preview, [] { return kGoodListing; },
          [] { return Reply::ok(std::string(5000, '\x5A'), "Content-Type: image/jpeg\r\n"); },
          Outcome::EmptyPicture},

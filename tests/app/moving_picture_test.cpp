@@ -50,6 +50,7 @@
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
+#include "webp_bytes.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 #include "widgets/transparent_label.h"
@@ -87,6 +88,16 @@ QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int
             .image(filledImage(4, 4, static_cast<std::uint8_t>(i % 3)));
     }
     return gif.trailer().bytes();
+}
+
+// The same as a WebP: 4 x 4, red, green, blue ... one per delay, played `plays` times.
+QByteArray movingWebp(const std::vector<int>& delaysMs, int plays) {
+    std::vector<animation::testing::PlacedFrame> frames;
+    for (std::size_t i = 0; i < delaysMs.size(); ++i) {
+        frames.push_back({.image = animation::testing::filled(QSize(4, 4), kColours[i % 3]),
+                          .durationMs = delaysMs[i]});
+    }
+    return animation::testing::placedAnimation(QSize(4, 4), plays, frames);
 }
 
 QImage decodedStill(const QByteArray& bytes) {
@@ -196,7 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                      .trailer()
                      .bytes(),
                  false, "动图太大："},
-        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, "动图已损坏："}),
+        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, "动图已损坏："},
+        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0), true, ""},
+        ShowCase{"OneFrameWebp", movingWebp({70}, 0), false, ""},
+        ShowCase{"WebpOverAThousandFrames",
+                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0), false,
+                 "动图太大："},
+        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0)), false, "动图已损坏："}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
@@ -360,6 +377,40 @@ std::vector<QImage> framesOf(const QByteArray& gif, std::vector<int>* delaysMs =
         }
     }
     return frames;
+}
+
+// An animated WebP plays as a GIF does, and goes out as a GIF of its frames, its delays
+// and its plays.
+TEST_F(PlayingInTheWindowTest, AMovingWebpPlaysAndIsSavedAsAGif) {
+    open(movingWebp({70, 200, 350}, 3), QStringLiteral("sticker.webp"));
+    ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
+    EXPECT_TRUE(gui_test::waitUntil([this] { return shownColour() == kGreen; }));
+    auto& output = *window.findChild<PictureOutput*>();
+    QSignalSpy written(&output, &PictureOutput::gifWritten);
+    const QString path = folder.filePath(QStringLiteral("out.gif"));
+    output.saveGifTo(path);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return written.size() == 1; }));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray gif = saved.readAll();
+    ASSERT_TRUE(gif.startsWith("GIF89a"));
+    std::vector<int> delays;
+    const std::vector<QImage> frames = framesOf(gif, &delays);
+    EXPECT_EQ(delays, (std::vector<int>{70, 200, 350}));
+    ASSERT_EQ(frames.size(), 3U);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].size(), QSize(280, 220));
+        const QColor middle = frames[i].pixelColor(140, 110);
+        const QColor expected(kColours[i]);
+        EXPECT_LT(std::abs(middle.red() - expected.red()) +
+                      std::abs(middle.green() - expected.green()) +
+                      std::abs(middle.blue() - expected.blue()),
+                  40)
+            << "frame " << i;
+    }
+    animation::GifFrameWalk walk(gif);
+    walk.next();
+    EXPECT_EQ(walk.loopCount(), 2) << "three plays: two repeats";
 }
 
 class MovingOutputTest : public PlayingInTheWindowTest {

@@ -15,6 +15,7 @@
 
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "webp_bytes.h"
 
 namespace moxilo::catalogue {
 namespace {
@@ -56,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PrefixCase{"BmWithAnUnknownHeader", bmpStart(41), std::nullopt},
                       PrefixCase{"TiffLittleEndian", "II*\0\x08\0\0\0"s, std::nullopt},
                       PrefixCase{"TiffBigEndian", "MM\0*\0\0\0\x08"s, std::nullopt},
-                      PrefixCase{"WebP", "RIFF\x24\0\0\0WEBPVP8 "s, std::nullopt},
+                      PrefixCase{"WebP", "RIFF\x24\0\0\0WEBPVP8 "s, PictureFormat::webp},
+                      PrefixCase{"WebpCutInItsSignature", "RIFF\x24\0\0\0WEB"s, std::nullopt},
+                      PrefixCase{"RiffOfAnotherKind", "RIFF\x24\0\0\0WAVEfmt "s, std::nullopt},
                       PrefixCase{"Photoshop", "8BPS\0\x01"s, std::nullopt},
                       PrefixCase{"Icon", "\0\0\x01\0\x01\0"s, std::nullopt},
                       PrefixCase{"Portable", "P6\n16 16\n255\n"s, std::nullopt},
@@ -92,6 +95,55 @@ TEST(PictureDecodeTest, EachDecodedFormatGivesItsPicture) {
     const QImage gif = decodePicture(kGif);
     ASSERT_EQ(gif.size(), QSize(1, 1));
     EXPECT_EQ(gif.pixelColor(0, 0), QColor(Qt::white));
+}
+
+// Stills both ways libwebp writes them, and an animation as its first frame on its canvas.
+TEST(PictureDecodeTest, WebpGivesItsPictureOrFirstFrame) {
+    QImage still(12, 10, QImage::Format_ARGB32);
+    still.fill(qRgba(30, 140, 220, 255));
+    still.setPixel(3, 4, qRgba(0, 0, 0, 0));
+    const QByteArray lossless = animation::testing::encodedWebp(still);
+    EXPECT_EQ(decodePicture(lossless), still.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(decodePicture(animation::testing::encodedWebp(sample(), false)).size(),
+              sample().size());
+
+    using animation::testing::filled;
+    const QByteArray moving = animation::testing::placedAnimation(
+        QSize(8, 6), 0,
+        {{.image = filled(QSize(4, 2), qRgba(255, 0, 0, 255)), .place = QPoint(2, 4)},
+         {.image = filled(QSize(8, 6), qRgba(0, 255, 0, 255))}});
+    const QImage first = decodePicture(moving);
+    ASSERT_EQ(first.size(), QSize(8, 6));
+    EXPECT_EQ(first.pixel(2, 4), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(first.pixel(5, 5), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(first.pixel(0, 0), 0u);
+}
+
+// Each is refused before a pixel is decoded, or by libwebp as it decodes.
+TEST(PictureDecodeTest, HostileWebpGivesNoPicture) {
+    using animation::testing::filled;
+    QImage noise(16, 16, QImage::Format_RGB32);  // every pixel takes bits to tell
+    for (int i = 0; i < 256; ++i) {
+        noise.setPixel(i % 16, i / 16, qRgb(i, (i * 37) % 256, (i * 101) % 256));
+    }
+    const QByteArray lossless = animation::testing::encodedWebp(noise);
+    QByteArray claimingMore = lossless;  // VP8L header: 14 bits each of width - 1, height - 1
+    const std::uint32_t claimed = 1999U | (1999U << 14) | (1U << 28);
+    for (int i = 0; i < 4; ++i) {
+        claimingMore[21 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
+    }
+    const QByteArray hugeCanvas = animation::testing::riffWebp(
+        animation::testing::animationHeader(QSize(16383, 16383), 0) +
+        animation::testing::anmfChunk({.image = filled(QSize(1, 1), 0xFF0000FF)}));
+    const QByteArray outsideTheCanvas = animation::testing::placedAnimation(
+        QSize(4, 4), 0, {{.image = filled(QSize(4, 4), 0xFF0000FF), .place = QPoint(2, 2)}});
+    for (const QByteArray& bytes : {lossless.left(lossless.size() / 2), claimingMore, hugeCanvas,
+                                    outsideTheCanvas, lossless.left(20)}) {
+        EXPECT_TRUE(
+            decodePicture(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+                .isNull())
+            << bytes.size();
+    }
 }
 
 TEST(PictureDecodeTest, PicturesInOtherFormatsGiveNoPicture) {

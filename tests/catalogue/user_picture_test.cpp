@@ -31,6 +31,7 @@
 
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "moxilo/test_pictures/foreign_offer.h"
+#include "webp_bytes.h"
 
 namespace moxilo::catalogue {
 namespace {
@@ -85,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"Png", test_pictures::encodedPicture(smallPicture(), "PNG"), true},
         BytesCase{"Jpeg", test_pictures::encodedPicture(smallPicture(), "JPEG"), true},
         BytesCase{"Bmp", test_pictures::encodedPicture(smallPicture(), "BMP"), true},
+        BytesCase{"Webp", animation::testing::encodedWebp(smallPicture(), false), true},
+        BytesCase{"TruncatedWebp", animation::testing::encodedWebp(smallPicture()).left(30), false},
         BytesCase{"Ppm", test_pictures::encodedPicture(smallPicture(), "PPM"), false},
         BytesCase{"Text", QByteArray("<html>not a picture</html>"), false},
         BytesCase{"Empty", QByteArray(), false},
@@ -110,6 +113,17 @@ TEST_F(PictureFileTest, AReadableFileGivesItsPicture) {
     const UserPicture read = readPictureFile(
         write(QStringLiteral("a.png"), test_pictures::encodedPicture(smallPicture(), "PNG")));
     EXPECT_EQ(read.picture.convertToFormat(QImage::Format_RGB32), smallPicture());
+}
+
+// An animated WebP shows its first frame and keeps its bytes, to play from them.
+TEST_F(PictureFileTest, AnAnimatedWebpFileGivesItsFirstFrameAndItsBytes) {
+    using animation::testing::filled;
+    const QByteArray moving = animation::testing::placedAnimation(
+        QSize(16, 12), 0,
+        {{.image = smallPicture()}, {.image = filled(QSize(16, 12), qRgb(0, 0, 255))}});
+    const UserPicture read = readPictureFile(write(QStringLiteral("sticker.webp"), moving));
+    EXPECT_EQ(read.picture.convertToFormat(QImage::Format_RGB32), smallPicture());
+    EXPECT_EQ(read.bytes, moving);
 }
 
 TEST_F(PictureFileTest, WhatIsNoPictureFileSaysWhy) {
@@ -235,6 +249,14 @@ TEST_F(PictureFileTest, AnOfferGivesItsImageBytesElseItsFirstLocalFile) {
     files.setUrls({QUrl(QStringLiteral("https://example.org/a.png")), QUrl::fromLocalFile(file)});
     EXPECT_EQ(readPicture(pictureSourceOf(files)).picture.convertToFormat(QImage::Format_RGB32),
               other);
+
+    // A browser's or a chat program's copy of a WebP sticker.
+    const test_pictures::ForeignOffer webp(
+        {{QStringLiteral("text/html"), QByteArray("<img src=\"a.webp\">")},
+         {QStringLiteral("image/webp"), animation::testing::encodedWebp(other)}});
+    EXPECT_EQ(readPicture(pictureSourceOf(webp)).picture.convertToFormat(QImage::Format_RGB32),
+              other);
+    EXPECT_EQ(webp.imageRequests(), 0);
 
     // This program's copy as another program's offer: the types Qt makes from it.
     const test_pictures::ForeignOffer copied(

@@ -1,7 +1,8 @@
 #pragma once
-// Playing a GIF: its frames in order, one at a time, each composed on the logical screen
-// as browsers show it. Only the screen, what a restoring frame covers, and one row of
-// indices are held, so memory does not grow with the number of frames.
+// Playing a GIF (or a WebP, walked by libwebp on the same terms): its frames in order, one
+// at a time, each composed on the logical screen as browsers show it. Only the screen, what a
+// restoring frame covers, and one row of indices are held, so memory does not grow with the number
+// of frames.
 
 #include <QByteArray>
 #include <QImage>
@@ -17,6 +18,7 @@ namespace moxilo::animation {
 
 class GifRecordReader;
 class FrameCanvas;
+class WebpFrameWalk;
 
 // Delays under this play as kSlowDelayMs, as in browsers.
 inline constexpr int kFastestDelayMs = 20;
@@ -62,6 +64,7 @@ private:
     QByteArray bytes_;
     std::unique_ptr<GifRecordReader> reader_;
     std::unique_ptr<FrameCanvas> canvas_;
+    std::unique_ptr<WebpFrameWalk> webp_;  // set for WebP bytes, which it walks instead
     QImage noFrame_;
     std::optional<int> knownLoopCount_;  // from a walk before the last restart
     int delayMs_ = 0;

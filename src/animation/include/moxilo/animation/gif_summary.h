@@ -23,6 +23,7 @@ struct GifSummary {
     bool animated() const { return frameCount > 1; }
 };
 
+// WebP bytes are looked over as well, through libwebp's demuxer, on the same terms.
 GifSummary inspectGif(std::span<const char> bytes);
 
 }  // namespace moxilo::animation

@@ -1,8 +1,9 @@
 #pragma once
 // Turning downloaded bytes into a picture. Only the formats a site serves
-// pictures in are decoded, recognised from their first bytes before any
-// decoder sees them: whatever other image plugins are installed (TIFF, WebP,
-// PSD ...) never parse bytes from the network. A decode is bounded in the
+// pictures in, and WebP, are decoded, recognised from their first bytes before
+// any decoder sees them: whatever other image plugins are installed (TIFF,
+// Qt's own WebP, PSD ...) never parse bytes from the network. WebP goes to
+// libwebp, an animated one as its first frame. A decode is bounded in the
 // memory it may take, so a small file that claims an enormous size is refused:
 // the bound is set once for the process, by limitPictureMemory().
 
@@ -16,7 +17,7 @@ namespace moxilo::catalogue {
 // Far above a 280 x 220 face, far below what would hurt.
 inline constexpr int kPictureAllocationLimitMiB = 64;
 
-enum class PictureFormat { jpeg, png, gif, bmp };
+enum class PictureFormat { jpeg, png, gif, bmp, webp };
 
 // The format the bytes begin as (their magic number); nothing for any other.
 std::optional<PictureFormat> pictureFormatOf(std::span<const char> bytes);

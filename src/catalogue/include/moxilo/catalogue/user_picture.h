@@ -1,6 +1,6 @@
 #pragma once
 // A picture the user brings (a file, the clipboard, a drop), read with the
-// limits faces are read with: only PNG, JPEG, GIF and BMP, recognised from
+// limits faces are read with: only PNG, JPEG, GIF, BMP and WebP, recognised from
 // their first bytes, and a bounded decode. A picture that cannot be read
 // comes with the reason, in words for the user. An offer (the clipboard's,
 // a drop's) is taken on the thread that owns it, only as a copy of bytes or a
@@ -26,7 +26,7 @@ struct UserPicture {
     QImage picture;   // null when it could not be read
     QString failure;  // why, when it could not
     // The bytes it was decoded from (shared, not copied), kept by readPicture and
-    // readPictureFile so that an animated GIF can play from them.
+    // readPictureFile so that an animated GIF or WebP can play from them.
     QByteArray bytes;
 };
 
@@ -47,7 +47,7 @@ using PictureSource = std::variant<QByteArray, PictureFile, NoPicture>;
 // this, then read or refused with the reason.
 bool offersPicture(const QMimeData& offer);
 
-// The first picture offered as bytes of PNG, JPEG, GIF or BMP, else the first
+// The first picture offered as bytes of PNG, JPEG, GIF, BMP or WebP, else the first
 // local file among its addresses. An offer only of other image types (which Qt
 // would decode, through any plugin, when asked for an image) is refused with
 // the reason: nothing here asks it for an image. Copies nothing large: the
