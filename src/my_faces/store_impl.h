@@ -1,0 +1,18 @@
+#pragma once
+// What a Store holds; shared by the files that implement it.
+
+#include <filesystem>
+
+#include "moxilo/my_faces/store.h"
+#include "sqlite_handles.h"
+
+namespace moxilo::my_faces {
+
+struct Store::Impl {
+    std::filesystem::path databaseFile;
+    std::filesystem::path pictureFolder;
+    Bounds bounds;
+    DatabaseHandle db;
+};
+
+}  // namespace moxilo::my_faces
