@@ -87,6 +87,11 @@ void execute(sqlite3* db, const char* sql) {
     }
 }
 
+std::string firstAnswer(sqlite3* db, std::string_view sql) {
+    Statement statement(db, sql);
+    return statement.step() ? statement.text(0) : std::string{};
+}
+
 WriteTransaction::WriteTransaction(sqlite3* db) : db_(db) { execute(db, "BEGIN IMMEDIATE"); }
 
 WriteTransaction::~WriteTransaction() {

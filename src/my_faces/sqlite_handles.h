@@ -69,6 +69,9 @@ private:
 
 // Runs SQL that needs neither parameters nor rows.
 void execute(sqlite3* db, const char* sql);
+// The first column of the first row the SQL gives, empty when none; the statement is done
+// with on return, so it holds no read open.
+std::string firstAnswer(sqlite3* db, std::string_view sql);
 
 // BEGIN IMMEDIATE, so the write lock is taken (waiting up to the busy timeout) before
 // anything is read that a write depends on; rolled back unless committed.

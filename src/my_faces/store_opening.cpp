@@ -35,7 +35,7 @@ bool isUnreadable(int primaryCode, bool fileExisted) {
     return damaged || (refused && fileExisted);
 }
 
-// Settings of every connection, then the checks that tell a usable database.
+// Settings of every connection, the checks that tell a usable database, the migrations.
 // Returns why the file cannot be used as it is, or nothing.
 std::string prepare(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
@@ -44,17 +44,16 @@ std::string prepare(sqlite3* db) {
         return "the file may not be written";
     }
     execute(db, "PRAGMA foreign_keys = ON");
-    Statement journal(db, "PRAGMA journal_mode = WAL");
-    if (!journal.step() || journal.text(0) != "wal") {
-        throw DatabaseError(SQLITE_ERROR, 0, "the database cannot use a write-ahead log");
-    }
     if (const int version = schemaVersion(db); version > latestSchemaVersion()) {
         return "made by a newer version (schema " + std::to_string(version) + ", this one reads " +
                std::to_string(latestSchemaVersion()) + ")";
     }
-    Statement check(db, "PRAGMA quick_check(1)");
-    if (check.step() && check.text(0) != "ok") {
-        return "damaged: " + check.text(0);
+    if (const std::string check = firstAnswer(db, "PRAGMA quick_check(1)"); check != "ok") {
+        return "damaged: " + check;
+    }
+    // Only now, so a file that is moved aside is moved as it was found.
+    if (firstAnswer(db, "PRAGMA journal_mode = WAL") != "wal") {
+        throw DatabaseError(SQLITE_ERROR, 0, "the database cannot use a write-ahead log");
     }
     migrate(db);
     // With a write-ahead log this keeps the database whole on a power cut; at most the last
