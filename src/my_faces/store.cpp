@@ -239,7 +239,8 @@ private:
 
 // Runs a change of one face in a write transaction; `change` says whether the face was there.
 template <typename Change>
-Status changeFace(sqlite3* db, std::int64_t id, Change&& change) {
+Status changeFace(sqlite3* db, SearchIndex& searchIndex, std::int64_t id, Change&& change) {
+    searchIndex.facesChanged();
     bool known = false;
     const Status status = guarded([&] {
         WriteTransaction transaction(db);
@@ -268,6 +269,7 @@ Recorded Store::record(const NewFace& face) {
                                                              face.source};
     std::array<std::string, 3> files;
     std::vector<std::string> newlyListed;
+    impl_->searchIndex.facesChanged();
     recorded.status = guarded([&] {
         std::transform(pictures.begin(), pictures.end(), files.begin(), pictureFileName);
         WriteTransaction transaction(impl_->db.get());
@@ -302,6 +304,7 @@ Recorded Store::record(const NewFace& face) {
 }
 
 Status Store::rememberCatalogueRows(std::span<const CatalogueRow> rows) {
+    impl_->searchIndex.catalogueRowsChanged();
     return guarded([&] {
         WriteTransaction transaction(impl_->db.get());
         Statement upsert(impl_->db.get(), R"sql(
@@ -316,6 +319,10 @@ ON CONFLICT (site, item) DO UPDATE SET
             upsert.bind(4, std::int64_t{row.page}).bind(5, millisecondsOf(row.seen));
             upsert.bind(6, foldedForSearch(row.title)).run();
         }
+        Statement forget(impl_->db.get(), R"sql(
+DELETE FROM catalogue_rows WHERE rowid IN (
+    SELECT rowid FROM catalogue_rows ORDER BY seen DESC, rowid DESC LIMIT -1 OFFSET ?1))sql");
+        forget.bind(1, impl_->bounds.maxCatalogueRows).run();
         transaction.commit();
     });
 }
@@ -323,43 +330,31 @@ ON CONFLICT (site, item) DO UPDATE SET
 Found Store::search(const Query& query) {
     Found found;
     found.status = guarded([&] {
+        sqlite3* db = impl_->db.get();
+        impl_->searchIndex.refresh(db);
         const std::string folded = foldedForSearch(query.text);
-        std::string sql(selectFaces);
-        std::vector<std::string_view> conditions;
-        if (!folded.empty()) {
-            // instr, not LIKE: the text is matched as it is, with no wildcard in it.
-            conditions.emplace_back("instr(f.search_text, ?1) > 0");
-        }
-        if (query.onlyFavourites) {
-            conditions.emplace_back("f.favourite = 1");
-        }
-        for (std::size_t i = 0; i < conditions.size(); ++i) {
-            sql += i == 0 ? "WHERE " : " AND ";
-            sql += conditions[i];
-        }
-        sql += query.favouritesFirst ? " ORDER BY f.favourite DESC, f.last_used DESC, f.id DESC"
-                                     : " ORDER BY f.last_used DESC, f.id DESC";
-        sql += " LIMIT ?2";
-        const std::int64_t limit = std::max(query.limit, 0);
-        Statement faces(impl_->db.get(), sql);
-        if (!folded.empty()) {
-            faces.bind(1, folded);
-        }
-        faces.bind(2, limit);
-        while (faces.step()) {
-            found.faces.push_back(readFace(faces, impl_->pictureFolder));
+        const auto limit = static_cast<std::size_t>(std::max(query.limit, 0));
+        Statement face(db, std::string(selectFaces) + "WHERE f.id = ?1");
+        for (const std::int64_t id : impl_->searchIndex.faces(folded, query.onlyFavourites,
+                                                              query.favouritesFirst, limit)) {
+            face.reset();
+            // A face another program removed since the index was read is passed over.
+            if (face.bind(1, id).step()) {
+                found.faces.push_back(readFace(face, impl_->pictureFolder));
+            }
         }
         if (folded.empty() || query.onlyFavourites) {
             return;
         }
-        Statement rows(impl_->db.get(), R"sql(
-SELECT site, item, title, page, seen FROM catalogue_rows
-WHERE instr(search_text, ?1) > 0 ORDER BY seen DESC LIMIT ?2)sql");
-        rows.bind(1, folded).bind(2, limit);
-        while (rows.step()) {
-            found.catalogueRows.push_back({rows.text(0), rows.text(1), rows.text(2),
-                                           static_cast<int>(rows.integer(3)),
-                                           momentOf(rows.integer(4))});
+        Statement row(db, "SELECT site, item, title, page, seen FROM catalogue_rows "
+                          "WHERE rowid = ?1");
+        for (const std::int64_t rowid : impl_->searchIndex.catalogueRows(folded, limit)) {
+            row.reset();
+            if (row.bind(1, rowid).step()) {
+                found.catalogueRows.push_back({row.text(0), row.text(1), row.text(2),
+                                               static_cast<int>(row.integer(3)),
+                                               momentOf(row.integer(4))});
+            }
         }
     });
     if (!found.status.ok()) {
@@ -397,13 +392,13 @@ SELECT (SELECT count(*) FROM faces), (SELECT count(*) FROM pictures),
 }
 
 Status Store::markUsed(std::int64_t id, Moment when) {
-    return changeFace(impl_->db.get(), id, [&] {
+    return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
         return Writer(impl_->db.get(), impl_->pictureFolder).countUse(id, when);
     });
 }
 
 Status Store::setFavourite(std::int64_t id, bool favourite) {
-    return changeFace(impl_->db.get(), id, [&] {
+    return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
         Statement update(impl_->db.get(), "UPDATE faces SET favourite = ?2 WHERE id = ?1");
         update.bind(1, id).bind(2, std::int64_t{favourite}).run();
         return update.changes() > 0;
@@ -411,12 +406,14 @@ Status Store::setFavourite(std::int64_t id, bool favourite) {
 }
 
 Status Store::remove(std::int64_t id) {
-    return changeFace(impl_->db.get(), id, [&] {
+    return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
         return Writer(impl_->db.get(), impl_->pictureFolder).dropFace(id).has_value();
     });
 }
 
 Status Store::clear() {
+    impl_->searchIndex.facesChanged();
+    impl_->searchIndex.catalogueRowsChanged();
     return guarded([&] {
         WriteTransaction transaction(impl_->db.get());
         Writer(impl_->db.get(), impl_->pictureFolder).dropEverything();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "moxilo/my_faces/store.h"
+#include "search_index.h"
 #include "sqlite_handles.h"
 
 namespace moxilo::my_faces {
@@ -13,6 +14,7 @@ struct Store::Impl {
     std::filesystem::path pictureFolder;
     Bounds bounds;
     DatabaseHandle db;
+    SearchIndex searchIndex;
 };
 
 }  // namespace moxilo::my_faces

@@ -156,6 +156,7 @@ Opened Store::open(const std::filesystem::path& folder, Bounds bounds) {
         .pictureFolder = pictures,
         .bounds = bounds,
         .db = std::move(connection.db),
+        .searchIndex = {},
     }));
     return opened;
 }

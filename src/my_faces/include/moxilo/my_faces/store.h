@@ -20,6 +20,8 @@ namespace moxilo::my_faces {
 struct Bounds {
     std::int64_t maxFaces = 10'000;
     std::int64_t maxPictureBytes = std::int64_t{2} << 30;
+    // The rows seen longest ago go first.
+    std::int64_t maxCatalogueRows = 200'000;
 };
 
 struct Opened;
@@ -71,6 +73,8 @@ public:
     // Keeps the rows (new ones added, known ones given the new title, page and time).
     Status rememberCatalogueRows(std::span<const CatalogueRow> rows);
 
+    // The first search, and the first after any change to the library, reads every search
+    // text into memory (a few tens of ms for a full library); the searches after scan that.
     Found search(const Query& query);
     std::optional<Face> face(std::int64_t id);
     Counts counts();
