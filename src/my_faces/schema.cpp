@@ -11,8 +11,8 @@ namespace {
 // Migration i takes the database from version i to i + 1. Never edit one that has been
 // released: add a new one.
 constexpr std::array migrations{
-    // 1: faces with their two captions, the picture files they use, catalogue rows seen.
-    // search_text holds the case-folded words a search looks through.
+    // 1: faces with their two captions (top_ and bottom_), the picture files they use,
+    // catalogue rows seen. search_text holds the case-folded words a search looks through.
     R"sql(
 CREATE TABLE pictures (
     file TEXT PRIMARY KEY,
@@ -32,26 +32,18 @@ CREATE TABLE faces (
     last_used INTEGER NOT NULL,
     use_count INTEGER NOT NULL,
     favourite INTEGER NOT NULL DEFAULT 0,
-    search_text TEXT NOT NULL
+    search_text TEXT NOT NULL,
+    top_text TEXT NOT NULL, top_argb INTEGER NOT NULL, top_size INTEGER NOT NULL,
+    top_bold INTEGER NOT NULL, top_look INTEGER NOT NULL, top_x INTEGER NOT NULL,
+    top_y INTEGER NOT NULL, top_width INTEGER NOT NULL, top_height INTEGER NOT NULL,
+    bottom_text TEXT NOT NULL, bottom_argb INTEGER NOT NULL, bottom_size INTEGER NOT NULL,
+    bottom_bold INTEGER NOT NULL, bottom_look INTEGER NOT NULL, bottom_x INTEGER NOT NULL,
+    bottom_y INTEGER NOT NULL, bottom_width INTEGER NOT NULL, bottom_height INTEGER NOT NULL
 );
 CREATE INDEX faces_by_use ON faces(last_used DESC, id DESC);
 CREATE INDEX faces_by_favourite ON faces(favourite DESC, last_used DESC, id DESC);
 CREATE INDEX faces_by_thumbnail ON faces(thumbnail);
 CREATE INDEX faces_by_source ON faces(source);
-CREATE TABLE captions (
-    face INTEGER NOT NULL REFERENCES faces(id) ON DELETE CASCADE,
-    slot INTEGER NOT NULL,
-    text TEXT NOT NULL,
-    argb INTEGER NOT NULL,
-    size INTEGER NOT NULL,
-    bold INTEGER NOT NULL,
-    look INTEGER NOT NULL,
-    x INTEGER NOT NULL,
-    y INTEGER NOT NULL,
-    width INTEGER NOT NULL,
-    height INTEGER NOT NULL,
-    PRIMARY KEY (face, slot)
-) WITHOUT ROWID;
 CREATE TABLE catalogue_rows (
     site TEXT NOT NULL,
     item TEXT NOT NULL,

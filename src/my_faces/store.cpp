@@ -13,14 +13,12 @@ namespace moxilo::my_faces {
 namespace {
 
 constexpr std::string_view selectFaces = R"sql(
-SELECT f.id, f.finished, f.thumbnail, f.source, f.moving,
-       f.origin_site, f.origin_item, f.origin_title, f.origin_file,
-       f.made, f.last_used, f.use_count, f.favourite,
-       t.text, t.argb, t.size, t.bold, t.look, t.x, t.y, t.width, t.height,
-       b.text, b.argb, b.size, b.bold, b.look, b.x, b.y, b.width, b.height
-FROM faces f
-LEFT JOIN captions t ON t.face = f.id AND t.slot = 0
-LEFT JOIN captions b ON b.face = f.id AND b.slot = 1
+SELECT id, finished, thumbnail, source, moving, origin_site, origin_item, origin_title,
+       origin_file, made, last_used, use_count, favourite,
+       top_text, top_argb, top_size, top_bold, top_look, top_x, top_y, top_width, top_height,
+       bottom_text, bottom_argb, bottom_size, bottom_bold, bottom_look, bottom_x, bottom_y,
+       bottom_width, bottom_height
+FROM faces
 )sql";
 constexpr int firstCaptionColumn = 13;
 constexpr int captionColumns = 9;
@@ -42,6 +40,16 @@ CaptionState readCaption(const Statement& row, int first) {
                   static_cast<int>(row.integer(first + 7)),
                   static_cast<int>(row.integer(first + 8))},
     };
+}
+
+void bindCaption(Statement& statement, int first, const CaptionState& caption) {
+    statement.bind(first, caption.text).bind(first + 1, std::int64_t{caption.argb});
+    statement.bind(first + 2, std::int64_t{caption.size}).bind(first + 3, std::int64_t{caption.bold});
+    statement.bind(first + 4, std::int64_t{caption.look});
+    statement.bind(first + 5, std::int64_t{caption.place.x});
+    statement.bind(first + 6, std::int64_t{caption.place.y});
+    statement.bind(first + 7, std::int64_t{caption.place.width});
+    statement.bind(first + 8, std::int64_t{caption.place.height});
 }
 
 Face readFace(const Statement& row, const std::filesystem::path& pictureFolder) {
@@ -123,8 +131,12 @@ public:
     std::int64_t insertFace(const NewFace& face, const std::array<std::string, 3>& files) {
         Statement insert(db_, R"sql(
 INSERT INTO faces (finished, thumbnail, source, moving, origin_site, origin_item, origin_title,
-                   origin_file, made, last_used, use_count, search_text)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10))sql");
+                   origin_file, made, last_used, use_count, search_text,
+                   top_text, top_argb, top_size, top_bold, top_look, top_x, top_y, top_width,
+                   top_height, bottom_text, bottom_argb, bottom_size, bottom_bold, bottom_look,
+                   bottom_x, bottom_y, bottom_width, bottom_height)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
+        ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28))sql");
         insert.bind(1, files[0]).bind(2, files[1]).bind(3, files[2]);
         insert.bind(4, std::int64_t{files[0].ends_with(".gif")});
         if (const auto* catalogue = std::get_if<CatalogueOrigin>(&face.origin)) {
@@ -134,22 +146,13 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10))sql");
             insert.bindNull(5).bindNull(6).bindNull(7);
             insert.bind(8, std::get<FileOrigin>(face.origin).fileName);
         }
-        insert.bind(9, millisecondsOf(face.when)).bind(10, searchTextOf(face)).run();
-        const std::int64_t id = sqlite3_last_insert_rowid(db_);
-
-        Statement caption(db_, R"sql(
-INSERT INTO captions (face, slot, text, argb, size, bold, look, x, y, width, height)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))sql");
+        insert.bind(9, millisecondsOf(face.when)).bind(10, searchTextOf(face));
         for (std::size_t slot = 0; slot < face.captions.size(); ++slot) {
-            const CaptionState& state = face.captions.at(slot);
-            caption.reset();
-            caption.bind(1, id).bind(2, static_cast<std::int64_t>(slot)).bind(3, state.text);
-            caption.bind(4, std::int64_t{state.argb}).bind(5, std::int64_t{state.size});
-            caption.bind(6, std::int64_t{state.bold}).bind(7, std::int64_t{state.look});
-            caption.bind(8, std::int64_t{state.place.x}).bind(9, std::int64_t{state.place.y});
-            caption.bind(10, std::int64_t{state.place.width});
-            caption.bind(11, std::int64_t{state.place.height}).run();
+            bindCaption(insert, 11 + static_cast<int>(slot) * captionColumns,
+                        face.captions.at(slot));
         }
+        insert.run();
+        const std::int64_t id = sqlite3_last_insert_rowid(db_);
         return id;
     }
 
@@ -208,8 +211,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))sql");
             names.push_back(files.text(0));
         }
         execute(db_,
-                "DELETE FROM captions; DELETE FROM faces; DELETE FROM pictures; "
-                "DELETE FROM catalogue_rows;");
+                "DELETE FROM faces; DELETE FROM pictures; DELETE FROM catalogue_rows;");
         for (const std::string& name : names) {
             removePicture(pictureFolder_ / name);
         }
@@ -334,7 +336,7 @@ Found Store::search(const Query& query) {
         impl_->searchIndex.refresh(db);
         const std::string folded = foldedForSearch(query.text);
         const auto limit = static_cast<std::size_t>(std::max(query.limit, 0));
-        Statement face(db, std::string(selectFaces) + "WHERE f.id = ?1");
+        Statement face(db, std::string(selectFaces) + "WHERE id = ?1");
         for (const std::int64_t id : impl_->searchIndex.faces(folded, query.onlyFavourites,
                                                               query.favouritesFirst, limit)) {
             face.reset();
@@ -367,7 +369,7 @@ Found Store::search(const Query& query) {
 std::optional<Face> Store::face(std::int64_t id) {
     std::optional<Face> face;
     guarded([&] {
-        Statement read(impl_->db.get(), std::string(selectFaces) + "WHERE f.id = ?1");
+        Statement read(impl_->db.get(), std::string(selectFaces) + "WHERE id = ?1");
         read.bind(1, id);
         if (read.step()) {
             face = readFace(read, impl_->pictureFolder);
