@@ -151,6 +151,19 @@ TEST_F(SearchTest, ARowSeenAgainTakesItsNewTitleAndPage) {
     EXPECT_EQ(store_->counts().catalogueRows, 1);
 }
 
+TEST_F(SearchTest, TheRowsSeenLongestAgoGoBeyondTheirBound) {
+    Bounds bounds;
+    bounds.maxCatalogueRows = 2;
+    Store store = openStore(bounds);
+    const std::vector<CatalogueRow> rows{
+        {"demo", "1", "猫一", 1, at(30)},
+        {"demo", "2", "猫二", 1, at(10)},
+        {"demo", "3", "猫三", 1, at(20)},
+    };
+    ASSERT_TRUE(store.rememberCatalogueRows(rows).ok());
+    EXPECT_THAT(store.search({.text = "猫"}).catalogueRows, ElementsAreArray({rows[0], rows[2]}));
+}
+
 TEST_F(SearchTest, TitlesAndCaptionsAreStoredAsTheyAre) {
     const std::string quoted = "'); DROP TABLE faces; --";
     recordOk(*store_, sampleFace("quoted", quoted, at(200)));

@@ -33,6 +33,25 @@ TEST_F(SharingTest, TwoStoresOnOneFolderBothRecordAndSeeEachOther) {
     EXPECT_EQ(first.face(a.faceId)->useCount, 2);
 }
 
+TEST_F(SharingTest, ASearchSeesWhatAnotherStoreChangedSinceTheLastOne) {
+    Store first = openStore();
+    Store second = openStore();
+    const std::int64_t id = recordOk(first, sampleFace("1", "甲", at(1)));
+    ASSERT_EQ(first.search({.text = "乙"}).faces.size(), 0U);
+
+    recordOk(second, sampleFace("2", "乙", at(2)));
+    ASSERT_TRUE(second.rememberCatalogueRows(std::vector<CatalogueRow>{{"s", "1", "乙", 1, at(3)}})
+                    .ok());
+    const Found found = first.search({.text = "乙"});
+    EXPECT_EQ(found.faces.size(), 1U);
+    EXPECT_EQ(found.catalogueRows.size(), 1U);
+
+    ASSERT_TRUE(second.setFavourite(id, true).ok());
+    EXPECT_EQ(first.search({.text = "", .onlyFavourites = true}).faces.size(), 1U);
+    ASSERT_TRUE(second.remove(id).ok());
+    EXPECT_EQ(first.search({.text = "甲"}).faces.size(), 0U);
+}
+
 TEST_F(SharingTest, TwoStoresRecordingAtOnceFromTwoThreadsBothSucceed) {
     Store first = openStore();
     Store second = openStore();
