@@ -46,8 +46,8 @@ const std::u32string kCharacters =
     U"非找片罗钱紫吗语元喜曾离飞科言干流欢约各即指合反题必该论交终林请医晚制球决传画保读运及则房"
     U"早院量苦火布品近坐产答星精视五连司巴奇管类未朋且婚台夜青北队久乎越观落尽形影红爸百令周吧识"
     U"熊猫狗喵汪哭笑怒萌囧";
-const std::array<std::string, 8> kLatinWords{"ok", "hello", "doge", "nb", "emmm", "666", "yyds",
-                                             "lol"};
+const std::array<std::string, 8> kLatinWords{"ok",   "hello", "doge", "nb",
+                                             "emmm", "666",   "yyds", "lol"};
 
 class TextMaker {
 public:
@@ -94,7 +94,10 @@ struct Library {
             const auto finished = bytesOf("\x89PNG\r\n\x1a\n" + std::to_string(i));
             const auto thumbnail = bytesOf("\x89PNG\r\n\x1a\nthumbnail " + std::to_string(i));
             const my_faces::NewFace face{
-                finished, thumbnail, source, captions,
+                finished,
+                thumbnail,
+                source,
+                captions,
                 my_faces::CatalogueOrigin{"demo", std::to_string(i), title},
                 my_faces::Moment(std::chrono::seconds(i))};
             if (!store->record(face).status.ok()) {
@@ -149,9 +152,8 @@ void myFacesSearch(benchmark::State& state) {
     std::size_t found = 0;
     for (auto _ : state) {
         my_faces::Found result;
-        const double search = secondsFor([&] {
-            result = made.store->search({.text = query, .limit = kFound});
-        });
+        const double search =
+            secondsFor([&] { result = made.store->search({.text = query, .limit = kFound}); });
         std::size_t bareFound = 0;
         const double bare = secondsFor([&] { bareFound = bareScan(made.bareTexts, foldedQuery); });
         benchmark::DoNotOptimize(bareFound);

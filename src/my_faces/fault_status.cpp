@@ -20,8 +20,7 @@ Status statusOf(const DatabaseError& error) {
         fault = Fault::busy;
     } else if (primary == SQLITE_IOERR) {
         fault = Fault::io;
-    } else if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
-               primary == SQLITE_PERM) {
+    } else if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) {
         fault = Fault::unwritableFolder;
     }
     return {fault, error.what()};

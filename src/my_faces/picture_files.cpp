@@ -97,9 +97,9 @@ void writeAll(int fd, std::span<const std::byte> bytes, const std::filesystem::p
 }  // namespace
 
 std::string pictureFileName(std::span<const std::byte> bytes) {
-    const QByteArray hash = QCryptographicHash::hash(
-        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-        QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha256);
     return hash.toHex().toStdString() + std::string(extensionOf(bytes));
 }
 
@@ -107,8 +107,8 @@ void writeWhole(const std::filesystem::path& file, std::span<const std::byte> by
     // The temporary name is the process's own, so two programs writing the same picture
     // at once do not write into one file.
     TemporaryFile temporary(file.string() + ".part-" + std::to_string(::getpid()));
-    FileDescriptor fd(::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                             0644));
+    FileDescriptor fd(
+        ::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         throwFileError("cannot make", temporary.path());
     }
@@ -121,8 +121,8 @@ void writeWhole(const std::filesystem::path& file, std::span<const std::byte> by
     }
     temporary.placed();
     // The rename itself reaches the disk once the folder is flushed.
-    const FileDescriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY |
-                                                                       O_CLOEXEC));
+    const FileDescriptor folder(
+        ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) {
         ::fsync(folder.get());
     }

@@ -59,7 +59,9 @@ CREATE INDEX catalogue_rows_by_seen ON catalogue_rows(seen DESC);
 
 }  // namespace
 
-int latestSchemaVersion() { return static_cast<int>(migrations.size()); }
+int latestSchemaVersion() {
+    return static_cast<int>(migrations.size());
+}
 
 int schemaVersion(sqlite3* db) {
     Statement read(db, "PRAGMA user_version");

@@ -66,8 +66,7 @@ std::vector<std::int64_t> SearchIndex::faces(std::string_view folded, bool onlyF
         if (found.size() >= limit) {
             break;
         }
-        if ((onlyFavourites && !entry.favourite) ||
-            entry.text.find(folded) == std::string::npos) {
+        if ((onlyFavourites && !entry.favourite) || entry.text.find(folded) == std::string::npos) {
             continue;
         }
         if (favouritesFirst && !entry.favourite) {

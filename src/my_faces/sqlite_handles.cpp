@@ -63,7 +63,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(handle_.get());
 }
 
-std::int64_t Statement::changes() const { return sqlite3_changes64(db_); }
+std::int64_t Statement::changes() const {
+    return sqlite3_changes64(db_);
+}
 
 std::int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(handle_.get(), column);
@@ -72,9 +74,9 @@ std::int64_t Statement::integer(int column) const {
 std::string Statement::text(int column) const {
     const auto* bytes = sqlite3_column_text(handle_.get(), column);
     const int size = sqlite3_column_bytes(handle_.get(), column);
-    return bytes == nullptr ? std::string{}
-                            : std::string(reinterpret_cast<const char*>(bytes),
-                                          static_cast<std::size_t>(size));
+    return bytes == nullptr
+               ? std::string{}
+               : std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 bool Statement::isNull(int column) const {
@@ -92,7 +94,9 @@ std::string firstAnswer(sqlite3* db, std::string_view sql) {
     return statement.step() ? statement.text(0) : std::string{};
 }
 
-WriteTransaction::WriteTransaction(sqlite3* db) : db_(db) { execute(db, "BEGIN IMMEDIATE"); }
+WriteTransaction::WriteTransaction(sqlite3* db) : db_(db) {
+    execute(db, "BEGIN IMMEDIATE");
+}
 
 WriteTransaction::~WriteTransaction() {
     if (open_) {

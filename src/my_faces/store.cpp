@@ -23,11 +23,15 @@ FROM faces
 constexpr int firstCaptionColumn = 13;
 constexpr int captionColumns = 9;
 
+std::int64_t flag(bool on) { return on ? 1 : 0; }
+
 Moment momentOf(std::int64_t milliseconds) {
     return Moment(std::chrono::milliseconds(milliseconds));
 }
 
-std::int64_t millisecondsOf(Moment moment) { return moment.time_since_epoch().count(); }
+std::int64_t millisecondsOf(Moment moment) {
+    return moment.time_since_epoch().count();
+}
 
 CaptionState readCaption(const Statement& row, int first) {
     return {
@@ -36,7 +40,8 @@ CaptionState readCaption(const Statement& row, int first) {
         .size = static_cast<int>(row.integer(first + 2)),
         .bold = row.integer(first + 3) != 0,
         .look = static_cast<int>(row.integer(first + 4)),
-        .place = {static_cast<int>(row.integer(first + 5)), static_cast<int>(row.integer(first + 6)),
+        .place = {static_cast<int>(row.integer(first + 5)),
+                  static_cast<int>(row.integer(first + 6)),
                   static_cast<int>(row.integer(first + 7)),
                   static_cast<int>(row.integer(first + 8))},
     };
@@ -44,7 +49,7 @@ CaptionState readCaption(const Statement& row, int first) {
 
 void bindCaption(Statement& statement, int first, const CaptionState& caption) {
     statement.bind(first, caption.text).bind(first + 1, std::int64_t{caption.argb});
-    statement.bind(first + 2, std::int64_t{caption.size}).bind(first + 3, std::int64_t{caption.bold});
+    statement.bind(first + 2, std::int64_t{caption.size}).bind(first + 3, flag(caption.bold));
     statement.bind(first + 4, std::int64_t{caption.look});
     statement.bind(first + 5, std::int64_t{caption.place.x});
     statement.bind(first + 6, std::int64_t{caption.place.y});
@@ -138,7 +143,7 @@ INSERT INTO faces (finished, thumbnail, source, moving, origin_site, origin_item
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
         ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28))sql");
         insert.bind(1, files[0]).bind(2, files[1]).bind(3, files[2]);
-        insert.bind(4, std::int64_t{files[0].ends_with(".gif")});
+        insert.bind(4, flag(files[0].ends_with(".gif")));
         if (const auto* catalogue = std::get_if<CatalogueOrigin>(&face.origin)) {
             insert.bind(5, catalogue->site).bind(6, catalogue->itemId).bind(7, catalogue->title);
             insert.bindNull(8);
@@ -210,8 +215,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
         while (files.step()) {
             names.push_back(files.text(0));
         }
-        execute(db_,
-                "DELETE FROM faces; DELETE FROM pictures; DELETE FROM catalogue_rows;");
+        execute(db_, "DELETE FROM faces; DELETE FROM pictures; DELETE FROM catalogue_rows;");
         for (const std::string& name : names) {
             removePicture(pictureFolder_ / name);
         }
@@ -244,7 +248,7 @@ template <typename Change>
 Status changeFace(sqlite3* db, SearchIndex& searchIndex, std::int64_t id, Change&& change) {
     searchIndex.facesChanged();
     bool known = false;
-    const Status status = guarded([&] {
+    Status status = guarded([&] {
         WriteTransaction transaction(db);
         known = change();
         transaction.commit();
@@ -262,8 +266,12 @@ Store::Store(Store&&) noexcept = default;
 Store& Store::operator=(Store&&) noexcept = default;
 Store::~Store() = default;
 
-const std::filesystem::path& Store::databaseFile() const { return impl_->databaseFile; }
-const std::filesystem::path& Store::pictureFolder() const { return impl_->pictureFolder; }
+const std::filesystem::path& Store::databaseFile() const {
+    return impl_->databaseFile;
+}
+const std::filesystem::path& Store::pictureFolder() const {
+    return impl_->pictureFolder;
+}
 
 Recorded Store::record(const NewFace& face) {
     Recorded recorded;
@@ -337,8 +345,8 @@ Found Store::search(const Query& query) {
         const std::string folded = foldedForSearch(query.text);
         const auto limit = static_cast<std::size_t>(std::max(query.limit, 0));
         Statement face(db, std::string(selectFaces) + "WHERE id = ?1");
-        for (const std::int64_t id : impl_->searchIndex.faces(folded, query.onlyFavourites,
-                                                              query.favouritesFirst, limit)) {
+        for (const std::int64_t id :
+             impl_->searchIndex.faces(folded, query.onlyFavourites, query.favouritesFirst, limit)) {
             face.reset();
             // A face another program removed since the index was read is passed over.
             if (face.bind(1, id).step()) {
@@ -348,8 +356,9 @@ Found Store::search(const Query& query) {
         if (folded.empty() || query.onlyFavourites) {
             return;
         }
-        Statement row(db, "SELECT site, item, title, page, seen FROM catalogue_rows "
-                          "WHERE rowid = ?1");
+        Statement row(db,
+                      "SELECT site, item, title, page, seen FROM catalogue_rows "
+                      "WHERE rowid = ?1");
         for (const std::int64_t rowid : impl_->searchIndex.catalogueRows(folded, limit)) {
             row.reset();
             if (row.bind(1, rowid).step()) {
@@ -402,7 +411,7 @@ Status Store::markUsed(std::int64_t id, Moment when) {
 Status Store::setFavourite(std::int64_t id, bool favourite) {
     return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
         Statement update(impl_->db.get(), "UPDATE faces SET favourite = ?2 WHERE id = ?1");
-        update.bind(1, id).bind(2, std::int64_t{favourite}).run();
+        update.bind(1, id).bind(2, flag(favourite)).run();
         return update.changes() > 0;
     });
 }

@@ -108,8 +108,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     }
     if (::rename(file.c_str(), aside.c_str()) != 0) {
         const int why = errno;
-        throw FileError(why, "cannot move the unreadable " + file.string() + " aside: " +
-                                 std::strerror(why));
+        throw FileError(
+            why, "cannot move the unreadable " + file.string() + " aside: " + std::strerror(why));
     }
     for (const char* log : {"-wal", "-shm"}) {
         std::filesystem::rename(file.string() + log, aside + log, error);

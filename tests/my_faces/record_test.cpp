@@ -165,8 +165,8 @@ TEST_F(RecordTest, ClearEmptiesTheLibraryAndItsFiles) {
     recordOk(store, sampleFace("1", "one", at(1)));
     const std::int64_t favourite = recordOk(store, sampleFace("2", "two", at(2)));
     ASSERT_TRUE(store.setFavourite(favourite, true).ok());
-    ASSERT_TRUE(store.rememberCatalogueRows(std::vector<CatalogueRow>{{"s", "1", "t", 1, at(1)}})
-                    .ok());
+    ASSERT_TRUE(
+        store.rememberCatalogueRows(std::vector<CatalogueRow>{{"s", "1", "t", 1, at(1)}}).ok());
     // A file the library did not write is not its to delete.
     std::ofstream(store.pictureFolder() / "not-ours.png") << "x";
 

@@ -86,9 +86,8 @@ TEST_F(SearchTest, FindsAnySubstringFromOneCharacter) {
 }
 
 TEST_F(SearchTest, EmptyTextListsEveryFaceMostRecentlyUsedFirst) {
-    EXPECT_THAT(namesFound({}),
-                ElementsAreArray({"熊猫头", "我的猫.gif", "ab", "Éclair", "a_b", "100%",
-                                  "Hello World", "好ok", "好囧"}));
+    EXPECT_THAT(namesFound({}), ElementsAreArray({"熊猫头", "我的猫.gif", "ab", "Éclair", "a_b",
+                                                  "100%", "Hello World", "好ok", "好囧"}));
 }
 
 TEST_F(SearchTest, UsingAFaceAgainBringsItToTheFront) {
@@ -107,7 +106,8 @@ TEST_F(SearchTest, FavouritesComeFirstOrAloneWhenAsked) {
     EXPECT_THAT(namesFound({.text = "好", .favouritesFirst = true}),
                 ElementsAreArray({"好囧", "好ok"}));
     EXPECT_THAT(namesFound({.text = "好"}), ElementsAreArray({"好ok", "好囧"}));
-    EXPECT_THAT(namesFound({.text = "", .onlyFavourites = true}), ElementsAreArray({"Hello World", "好囧"}));
+    EXPECT_THAT(namesFound({.text = "", .onlyFavourites = true}),
+                ElementsAreArray({"Hello World", "好囧"}));
     EXPECT_THAT(namesFound({.text = "好", .onlyFavourites = true}), ElementsAreArray({"好囧"}));
     const std::vector<std::string> all = namesFound({.text = "", .favouritesFirst = true});
     ASSERT_EQ(all.size(), 9U);
@@ -140,9 +140,9 @@ TEST_F(SearchTest, CatalogueRowsSeenAreFoundByTitle) {
 }
 
 TEST_F(SearchTest, ARowSeenAgainTakesItsNewTitleAndPage) {
-    ASSERT_TRUE(store_->rememberCatalogueRows(std::vector<CatalogueRow>{
-                                                  {"demo", "1", "旧标题", 7, at(10)}})
-                    .ok());
+    ASSERT_TRUE(
+        store_->rememberCatalogueRows(std::vector<CatalogueRow>{{"demo", "1", "旧标题", 7, at(10)}})
+            .ok());
     const CatalogueRow again{"demo", "1", "新标题", 3, at(20)};
     ASSERT_TRUE(store_->rememberCatalogueRows(std::span(&again, 1)).ok());
 

@@ -40,8 +40,8 @@ TEST_F(SharingTest, ASearchSeesWhatAnotherStoreChangedSinceTheLastOne) {
     ASSERT_EQ(first.search({.text = "乙"}).faces.size(), 0U);
 
     recordOk(second, sampleFace("2", "乙", at(2)));
-    ASSERT_TRUE(second.rememberCatalogueRows(std::vector<CatalogueRow>{{"s", "1", "乙", 1, at(3)}})
-                    .ok());
+    ASSERT_TRUE(
+        second.rememberCatalogueRows(std::vector<CatalogueRow>{{"s", "1", "乙", 1, at(3)}}).ok());
     const Found found = first.search({.text = "乙"});
     EXPECT_EQ(found.faces.size(), 1U);
     EXPECT_EQ(found.catalogueRows.size(), 1U);

@@ -20,7 +20,9 @@ inline std::vector<std::byte> bytesOf(std::string_view text) {
     return {first, first + text.size()};
 }
 
-inline Moment at(std::int64_t seconds) { return Moment(std::chrono::seconds(seconds)); }
+inline Moment at(std::int64_t seconds) {
+    return Moment(std::chrono::seconds(seconds));
+}
 
 // A face's bytes and states; `view` lends them to Store::record.
 struct SampleFace {

@@ -28,7 +28,7 @@ struct Opened;
 
 struct Recorded {
     Status status;
-    std::int64_t faceId = 0;  // 0 when not recorded
+    std::int64_t faceId = 0;   // 0 when not recorded
     bool alreadyKept = false;  // the same finished picture was kept before: only its use counted
     std::int64_t evicted = 0;  // faces dropped to stay within the bounds
 };
