@@ -1,6 +1,7 @@
 #include "moxilo/my_faces/store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -23,7 +24,9 @@ FROM faces
 constexpr int firstCaptionColumn = 13;
 constexpr int captionColumns = 9;
 
-std::int64_t flag(bool on) { return on ? 1 : 0; }
+std::int64_t flag(bool on) {
+    return on ? 1 : 0;
+}
 
 Moment momentOf(std::int64_t milliseconds) {
     return Moment(std::chrono::milliseconds(milliseconds));
@@ -115,22 +118,23 @@ public:
         return update.changes() > 0;
     }
 
-    // Makes sure the picture's file is there and listed. Under the write lock, so no other
-    // program removes it between the look and the row. Returns whether the listing is new,
-    // so a failed write knows which files no row will refer to.
-    bool keepPicture(const std::string& file, std::span<const std::byte> bytes) {
+    bool isListed(const std::string& file) {
         Statement listed(db_, "SELECT 1 FROM pictures WHERE file = ?1");
         listed.bind(1, file);
-        const bool wasListed = listed.step();
+        return listed.step();
+    }
+
+    // Makes sure the picture's file is there and listed. Under the write lock, so no other
+    // program removes it between the look and the row.
+    void keepPicture(const std::string& file, std::span<const std::byte> bytes) {
         const std::filesystem::path path = pictureFolder_ / file;
         if (!isKept(path, bytes.size())) {
             writeWhole(path, bytes);
         }
-        if (!wasListed) {
+        if (!isListed(file)) {
             Statement list(db_, "INSERT INTO pictures (file, bytes) VALUES (?1, ?2)");
             list.bind(1, file).bind(2, static_cast<std::int64_t>(bytes.size())).run();
         }
-        return !wasListed;
     }
 
     std::int64_t insertFace(const NewFace& face, const std::array<std::string, 3>& files) {
@@ -277,10 +281,9 @@ Recorded Store::record(const NewFace& face) {
     Recorded recorded;
     const std::array<std::span<const std::byte>, 3> pictures{face.finished, face.thumbnail,
                                                              face.source};
-    std::array<std::string, 3> files;
-    std::vector<std::string> newlyListed;
     impl_->searchIndex.facesChanged();
     recorded.status = guarded([&] {
+        std::array<std::string, 3> files;
         std::transform(pictures.begin(), pictures.end(), files.begin(), pictureFileName);
         WriteTransaction transaction(impl_->db.get());
         Writer writer(impl_->db.get(), impl_->pictureFolder);
@@ -291,24 +294,29 @@ Recorded Store::record(const NewFace& face) {
             recorded.alreadyKept = true;
             return;
         }
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (writer.keepPicture(files.at(i), pictures.at(i))) {
-                newlyListed.push_back(files.at(i));
+        std::vector<std::string> unlisted;
+        std::copy_if(files.begin(), files.end(), std::back_inserter(unlisted),
+                     [&](const std::string& file) { return !writer.isListed(file); });
+        try {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                writer.keepPicture(files.at(i), pictures.at(i));
             }
+            const std::int64_t id = writer.insertFace(face, files);
+            recorded.evicted = writer.evictBeyond(impl_->bounds, id);
+            transaction.commit();
+            recorded.faceId = id;
+        } catch (...) {
+            // Nothing is committed, so no row refers to the files that were not listed
+            // before; still under the write lock, so no other program has come to rely on
+            // them either.
+            for (const std::string& file : unlisted) {
+                removePicture(impl_->pictureFolder / file);
+            }
+            throw;
         }
-        const std::int64_t id = writer.insertFace(face, files);
-        recorded.evicted = writer.evictBeyond(impl_->bounds, id);
-        transaction.commit();
-        recorded.faceId = id;
     });
     if (!recorded.status.ok()) {
-        // Rolled back: no row refers to the files this call added.
-        for (const std::string& file : newlyListed) {
-            removePicture(impl_->pictureFolder / file);
-        }
-        recorded.faceId = 0;
-        recorded.evicted = 0;
-        recorded.alreadyKept = false;
+        recorded = {.status = std::move(recorded.status)};
     }
     return recorded;
 }
