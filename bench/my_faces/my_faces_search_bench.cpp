@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "moxilo/bench/run_timing.h"
@@ -32,10 +33,11 @@ constexpr int kFaces = 10'000;
 constexpr int kCatalogueRows = 50'000;
 constexpr int kFound = 200;
 
-const std::array<std::string, 5> kQueries{"囧", "鑫", "OK", "熊猫头", "这句话哪里都没有出现过"};
+constexpr std::array<std::string_view, 5> kQueries{"囧", "鑫", "OK", "熊猫头",
+                                                   "这句话哪里都没有出现过"};
 
 // Common characters of face captions, and Latin words among them.
-const std::u32string kCharacters =
+constexpr std::u32string_view kCharacters =
     U"我你他的了是不在有人这个们来到时大地为子中上说生国年着就那和要她出也得里后自以会家可下而过"
     U"天去能对小多然于心学么之都好看起发当没成只如事把还用第样道想作种开美总从无情己面最女但现前"
     U"些所同日手又行意动方期它头经长儿回位分爱老因很给名法间斯知世什两次使身者被高已亲其进此话常"
@@ -46,8 +48,8 @@ const std::u32string kCharacters =
     U"非找片罗钱紫吗语元喜曾离飞科言干流欢约各即指合反题必该论交终林请医晚制球决传画保读运及则房"
     U"早院量苦火布品近坐产答星精视五连司巴奇管类未朋且婚台夜青北队久乎越观落尽形影红爸百令周吧识"
     U"熊猫狗喵汪哭笑怒萌囧";
-const std::array<std::string, 8> kLatinWords{"ok",   "hello", "doge", "nb",
-                                             "emmm", "666",   "yyds", "lol"};
+constexpr std::array<std::string_view, 8> kLatinWords{"ok",   "hello", "doge", "nb",
+                                                      "emmm", "666",   "yyds", "lol"};
 
 class TextMaker {
 public:
@@ -144,7 +146,7 @@ void myFacesSearch(benchmark::State& state) {
         state.SkipWithError("the library could not be filled");
         return;
     }
-    const std::string& query = kQueries.at(static_cast<std::size_t>(state.range(0)));
+    const std::string query(kQueries.at(static_cast<std::size_t>(state.range(0))));
     const std::string foldedQuery = folded(query);
     PairedTimes times;
     double worst = 0;

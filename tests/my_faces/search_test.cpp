@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store_fixture.h"
@@ -12,7 +14,7 @@ namespace {
 using ::testing::ElementsAreArray;
 
 // Faces named by their top caption, recorded oldest first.
-const std::vector<std::string> captions{
+constexpr std::array<std::string_view, 7> captions{
     "好囧", "好ok", "Hello World", "100%", "a_b", "Éclair", "ab",
 };
 
@@ -21,7 +23,7 @@ protected:
     void SetUp() override {
         store_.emplace(openStore());
         for (std::size_t i = 0; i < captions.size(); ++i) {
-            recordOk(*store_, sampleFace(std::to_string(i), captions[i],
+            recordOk(*store_, sampleFace(std::to_string(i), std::string(captions.at(i)),
                                          at(static_cast<std::int64_t>(i) + 1)));
         }
         // The empty caption's face is known by its file name.
@@ -30,7 +32,7 @@ protected:
     }
 
     // The top captions of the faces found, or the origin's name where the caption is empty.
-    std::vector<std::string> namesFound(Query query) {
+    std::vector<std::string> namesFound(const Query& query) {
         const Found found = store_->search(query);
         EXPECT_TRUE(found.status.ok()) << found.status.message;
         std::vector<std::string> names;
