@@ -48,7 +48,7 @@ protected:
     // A picture the library kept before, which no outcome of opening may delete.
     std::filesystem::path keptPicture() const {
         std::filesystem::create_directories(folder() / "pictures");
-        const auto file = folder() / "pictures" / "kept.png";
+        auto file = folder() / "pictures" / "kept.png";
         std::ofstream(file) << "picture";
         return file;
     }
