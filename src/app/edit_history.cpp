@@ -81,7 +81,7 @@ int arrowFor(int argument) {
 }  // namespace
 
 EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& selection,
-                         QObject* parent)
+                         const pictures::PictureStage& stage, QObject* parent)
     : QObject(parent),
       controls_(controls),
       stack_(new QUndoStack(this)),
@@ -106,6 +106,12 @@ EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& s
                 [&selection, caption, after] { selection.place(caption, after); },
                 byKeys ? kNudging : -1, caption);
         });
+    connect(&stage, &pictures::PictureStage::changed, this,
+            [this, &stage](pictures::Arrival arrival) {
+                if (arrival == pictures::Arrival::fresh) {
+                    recordPicture(stage.shown(), stage.name());
+                }
+            });
 }
 
 void EditHistory::watchCaption(TransparentLabel* caption, QLineEdit* textBox,
@@ -153,8 +159,9 @@ void EditHistory::recordLook(TransparentLabel* caption, const captions::CaptionL
         [caption, after] { caption->setLook(after); });
 }
 
-void EditHistory::recordPicture(const ShownPicture& shown, const QString& name) {
-    const KeptPicture before = picture_;
+void EditHistory::recordPicture(const pictures::ShownPicture& shown,
+                                const std::optional<QString>& name) {
+    const pictures::KeptPicture before = picture_;
     picture_ = pictureBudget_.keep(shown, name, controls_.pictureBox->size());
     record(
         QStringLiteral("更换图片"),

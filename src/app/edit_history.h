@@ -1,9 +1,10 @@
 #pragma once
 // The steps the user can take back and repeat: a caption's place, text,
-// colour, size, boldness and look, and the picture shown. Taking a step back
+// colour, size, boldness and look, and the picture on stage. Taking a step back
 // sets the controls again (edit box, colour picker, up-down, check box), and
-// their usual handlers carry it into the captions; places, looks and pictures
-// are set directly. Loading, paging, selection, copy and save are no steps.
+// their usual handlers carry it into the captions; places and looks are set
+// directly, and a picture goes out to be put on stage again. Loading, paging,
+// selection, copy and save are no steps.
 
 #include <QImage>
 #include <QObject>
@@ -11,9 +12,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
-#include "kept_picture.h"
 #include "moxilo/captions/caption_look.h"
+#include "moxilo/pictures/kept_picture.h"
+#include "moxilo/pictures/picture_stage.h"
 
 class QLineEdit;
 class QUndoStack;
@@ -34,8 +37,10 @@ public:
     // picture past what is left is kept decoded at the picture box's size.
     static constexpr qint64 kPictureBytesLimit = qint64{64} << 20;
 
-    // Watches the styling controls and the selection; both outlive it.
-    EditHistory(const MainWindowControls& controls, CaptionSelection& selection, QObject* parent);
+    // Watches the styling controls, the selection and the picture on `stage`;
+    // they outlive it.
+    EditHistory(const MainWindowControls& controls, CaptionSelection& selection,
+                const pictures::PictureStage& stage, QObject* parent);
 
     [[nodiscard]] const QUndoStack& stack() const { return *stack_; }
     // The steps themselves, to take back, repeat or drop.
@@ -44,9 +49,9 @@ public:
     // The look of `caption` changed from `before` to what it is now.
     void recordLook(TransparentLabel* caption, const captions::CaptionLook& before,
                     const QString& name);
-    // The picture box shows a new picture, `shown`, named `name` (empty: no
-    // name of its own): the picture before it comes back on undo.
-    void recordPicture(const ShownPicture& shown, const QString& name);
+    // A new picture, `shown`, named `name` as on stage, replaced the one
+    // before, which comes back on undo.
+    void recordPicture(const pictures::ShownPicture& shown, const std::optional<QString>& name);
     [[nodiscard]] qint64 pictureBytesKept() const { return pictureBudget_.bytesInUse(); }
     // Every change `changes` makes is one step named `name`.
     void group(const QString& name, const std::function<void()>& changes);
@@ -54,10 +59,9 @@ public:
     void endRun() { ++run_; }
 
 signals:
-    // A picture step was taken back or repeated: the box is to show `picture`
-    // again, read again from its bytes when it has them, through whatever plays
-    // pictures there.
-    void pictureTakenBack(const KeptPicture& picture);
+    // A picture step was taken back or repeated: `picture` is to go on stage
+    // again, read again from its bytes when it has them.
+    void pictureTakenBack(const pictures::KeptPicture& picture);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,8 +75,9 @@ private:
 
     const MainWindowControls& controls_;
     QUndoStack* stack_;
-    KeptPictureBudget pictureBudget_{kPictureBytesLimit};
-    KeptPicture picture_;  // the picture as of the latest picture step
+    pictures::KeptPictureBudget pictureBudget_{kPictureBytesLimit};
+    // What is kept of the picture as of the latest picture step, to take back to.
+    pictures::KeptPicture picture_;
     // Steps of one kind on one control merge while their run lasts.
     int run_ = 0;
     bool replaying_ = false;

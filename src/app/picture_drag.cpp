@@ -13,7 +13,7 @@
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_drag_data.h"
 #include "picture_output.h"
-#include "shown_picture.h"
+#include "moxilo/pictures/shown_picture.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
@@ -75,7 +75,7 @@ void PictureDrag::startDrag() {
                 return;
             }
             if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("拖出动图失败：") + gifReason(exported.outcome));
+                emit failed(QStringLiteral("拖出动图失败：") + pictures::gifReason(exported.outcome));
                 return;
             }
             taking->setGif(exported.bytes,

@@ -215,4 +215,38 @@ QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal) {
     return gif.trailer().bytes();
 }
 
+const std::vector<QRgb> kPrimaryColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+
+RawImage filledImage(int width, int height, std::uint8_t index) {
+    return {0,
+            0,
+            width,
+            height,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, index),
+            false,
+            {}};
+}
+
+QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops) {
+    GifBytes gif;
+    gif.screen(4, 4, kPrimaryColours);
+    if (loops) {
+        gif.loop(*loops);
+    }
+    for (std::size_t i = 0; i < delaysHundredths.size(); ++i) {
+        gif.control(1, delaysHundredths[i])
+            .image(filledImage(4, 4, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
+QByteArray tinyFrames(int frames) {
+    GifBytes gif;
+    gif.screen(1, 1, kPrimaryColours);
+    for (int i = 0; i < frames; ++i) {
+        gif.control(0, 5).image(filledImage(1, 1, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
 }  // namespace moxilo::animation::testing

@@ -1,12 +1,12 @@
-#include "shown_picture.h"
+#include "moxilo/pictures/shown_picture.h"
 
 #include <span>
 #include <utility>
 
 #include "moxilo/animation/gif_summary.h"
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 namespace {
 
 ShownPicture still(QImage picture, QString note = {}) {
@@ -19,7 +19,7 @@ ShownPicture still(QImage picture, QString note = {}) {
 // Still or moving, with the reason a GIF that would move shows still.
 ShownPicture decidedPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
     const std::span<const char> data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (catalogue::pictureFormatOf(data) != catalogue::PictureFormat::gif) {
+    if (pictureFormatOf(data) != PictureFormat::gif) {
         return still(std::move(picture));
     }
     const animation::GifSummary summary = animation::inspectGif(data);
@@ -66,4 +66,4 @@ ShownPicture shownPictureOf(QImage picture, const QByteArray& bytes, QSize boxSi
     return shown;
 }
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

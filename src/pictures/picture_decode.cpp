@@ -1,4 +1,4 @@
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 using namespace std::string_view_literals;
@@ -87,4 +87,4 @@ QImage decodePicture(std::span<const char> bytes) {
     return picture;
 }
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

@@ -1,7 +1,7 @@
 // Pictures the user brings are read with the limits faces are read with, and
 // anything that cannot be read comes back with a reason instead of a picture.
 
-#include "moxilo/catalogue/user_picture.h"
+#include "moxilo/pictures/user_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,7 @@
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "moxilo/test_pictures/foreign_offer.h"
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 QImage smallPicture() {
@@ -317,4 +317,4 @@ TEST_F(PictureFileTest, WhatAnOfferGivesIsReadAfterTheOfferIsGoneOnAnotherThread
 }
 
 }  // namespace
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

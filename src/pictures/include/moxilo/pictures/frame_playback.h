@@ -15,7 +15,7 @@
 #include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 
 struct PlayedFrame {
     QImage image;  // box-sized
@@ -43,4 +43,4 @@ private:
     int playsEnded_ = 0;
 };
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures
