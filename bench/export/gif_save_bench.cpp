@@ -23,7 +23,7 @@
 
 #include "composed_frames.h"
 #include "main_window.h"
-#include "moxilo/animation/boxed_frames.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
@@ -69,7 +69,7 @@ QByteArray sourceGif() {
 // The baseline: the source's frames walked, stretched over the box and written.
 QByteArray writtenBare(const QByteArray& source) {
     animation::GifFrameWalk walk(source);
-    animation::BoxedFrames boxed(kBoxSize);
+    pictures::BoxedFrames boxed(kBoxSize);
     std::vector<QImage> frames;
     while (walk.next()) {
         frames.push_back(boxed.follow(walk.frame(), walk.changedArea()));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gif_handles.h"
+#include "moxilo/animation/gif_limits.h"
 
 namespace moxilo::animation::testing {
 namespace {
@@ -215,6 +216,7 @@ QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal) {
     return gif.trailer().bytes();
 }
 
+const std::vector<QRgb> kBudgetColours = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF};
 const std::vector<QRgb> kPrimaryColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
 
 RawImage filledImage(int width, int height, std::uint8_t index) {
@@ -245,6 +247,33 @@ QByteArray tinyFrames(int frames) {
     gif.screen(1, 1, kPrimaryColours);
     for (int i = 0; i < frames; ++i) {
         gif.control(0, 5).image(filledImage(1, 1, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
+QByteArray pixelsOnTheLargestScreen() {
+    GifBytes gif;
+    gif.screen(kMaxScreenSide, kMaxScreenSide, kBudgetColours);
+    for (int i = 0; i < kMaxFrames; ++i) {
+        const int x = (i * 397) % kMaxScreenSide;
+        const int y = (i * 1021) % kMaxScreenSide;
+        gif.control(DISPOSE_DO_NOT, 5)
+            .image({x, y, 1, 1, {static_cast<std::uint8_t>(1 + i % 3)}, false, {}});
+    }
+    return gif.trailer().bytes();
+}
+
+QByteArray ordinaryFace() {
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 240;
+    GifBytes gif;
+    gif.screen(kWidth, kHeight, kBudgetColours).loop(0);
+    for (int frame = 0; frame < 60; ++frame) {
+        std::vector<std::uint8_t> indices(std::size_t{kWidth} * kHeight);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            indices[i] = static_cast<std::uint8_t>((i / 7 + frame) % 4);
+        }
+        gif.control(DISPOSE_DO_NOT, 8).image({0, 0, kWidth, kHeight, indices, false, {}});
     }
     return gif.trailer().bytes();
 }

@@ -63,6 +63,15 @@ QByteArray encodedZeros(int width, int height);
 // thousand frames of the largest screen make a file of a few megabytes.
 QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal);
 
+// The colours of the GIFs that try the walk's budget and the box, by index: black,
+// white, red, blue.
+extern const std::vector<QRgb> kBudgetColours;
+// 1,000 frames of one pixel each, spread over the largest screen.
+QByteArray pixelsOnTheLargestScreen();
+// 60 whole frames of a screen a little larger than the box, as faces often are, each a
+// different stripe pattern.
+QByteArray ordinaryFace();
+
 // A frame of `width` x `height` at the top left, all of colour `index`.
 RawImage filledImage(int width, int height, std::uint8_t index);
 // The colours of the GIFs below, by index: red, green, blue, white.

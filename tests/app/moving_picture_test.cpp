@@ -34,7 +34,7 @@
 #include "frame_psnr.h"
 #include "gif_bytes.h"
 #include "main_window.h"
-#include "moxilo/animation/boxed_frames.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/app/background_tasks.h"
@@ -226,7 +226,7 @@ protected:
         const QImage shown = box()->picture();
         std::vector<QImage> copies;
         for (const QImage& frame : framesOf(source)) {
-            box()->setPicture(animation::boxFrame(frame, box()->size()));
+            box()->setPicture(pictures::boxFrame(frame, box()->size()));
             copies.push_back(output().finishedPicture());
         }
         box()->setPicture(shown);
@@ -245,7 +245,7 @@ protected:
             ASSERT_EQ(frames[i].size(), QSize(280, 220));
             const double toCopy = animation::psnrDb(copies[i], frames[i]);
             EXPECT_GT(toCopy, 30) << "frame " << i;
-            const QImage bare = animation::boxFrame(framesOf(source)[i], box()->size())
+            const QImage bare = pictures::boxFrame(framesOf(source)[i], box()->size())
                                     .convertToFormat(QImage::Format_RGB32);
             EXPECT_LT(animation::psnrDb(bare, frames[i]), toCopy - 5)
                 << "no caption in frame " << i;
@@ -353,7 +353,7 @@ TEST_F(MovingOutputTest, AFrameComposedBetweenTheLayersIsItsStillCopy) {
     const exporting::FrameLayers layers =
         exporting::takeFrameLayers(*window.controls().pictureFrame, *box(), box()->size());
     for (const QImage& frame :
-         {seeThrough, animation::boxFrame(framesOf(source).at(1), box()->size())}) {
+         {seeThrough, pictures::boxFrame(framesOf(source).at(1), box()->size())}) {
         box()->setPicture(frame);
         EXPECT_EQ(exporting::composeFrame(layers, frame), output().finishedPicture());
     }

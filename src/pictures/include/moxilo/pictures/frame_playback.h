@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "moxilo/animation/boxed_frames.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 
 namespace moxilo::pictures {
@@ -39,7 +39,7 @@ private:
 
     QByteArray gif_;
     animation::GifFrameWalk walk_;
-    animation::BoxedFrames boxed_;
+    pictures::BoxedFrames boxed_;
     int playsEnded_ = 0;
 };
 
