@@ -19,10 +19,10 @@
 #include "composed_frames.h"
 #include "gif_bytes.h"
 #include "gif_handles.h"
-#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/bench/run_timing.h"
+#include "moxilo/pictures/boxed_frames.h"
 
 namespace moxilo::bench {
 namespace {

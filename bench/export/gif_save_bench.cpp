@@ -23,10 +23,10 @@
 
 #include "composed_frames.h"
 #include "main_window.h"
-#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "picture_player.h"

@@ -4,10 +4,10 @@
 #include <span>
 #include <utility>
 
-#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_summary.h"
 #include "moxilo/animation/gif_writer.h"
+#include "moxilo/pictures/boxed_frames.h"
 
 namespace moxilo::app {
 namespace {

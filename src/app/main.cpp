@@ -19,8 +19,8 @@
 #include "helper_programs.h"
 #include "moxilo/app/chinese_face.h"
 #include "moxilo/app/program.h"
-#include "moxilo/pictures/picture_decode.h"
 #include "moxilo/export/clipboard_handover.h"
+#include "moxilo/pictures/picture_decode.h"
 #include "site_config.h"
 
 namespace {
@@ -111,7 +111,7 @@ int main(int argc, char* argv[]) {
         std::cerr << "moxilo: demo catalogue at " << siteRoot << std::endl;
     }
 
-    moxilo::app::Program program{moxilo::pictures::Site(siteRoot)};
+    moxilo::app::Program program{moxilo::catalogue::Site(siteRoot)};
     program.showCentred();
     const int exitCode = QApplication::exec();
     demoSite.stop();

@@ -42,7 +42,8 @@ void PictureIntake::startReading(const pictures::PictureSource& source, QString 
             pictures::UserPicture picture = pictures::readPicture(source);
             PictureRead read;
             read.failure = picture.failure;
-            read.shown = pictures::shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
+            read.shown =
+                pictures::shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
             return read;
         },
         [this, failurePrefix = std::move(failurePrefix), name = std::move(name),

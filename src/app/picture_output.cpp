@@ -122,8 +122,8 @@ void PictureOutput::saveGifTo(const QString& path) {
         emit failed(QStringLiteral("保存失败：图片不是动图"));
         return;
     }
-    const bool started =
-        gifExports_->save(stage_.movingGif(), frameLayers(), [this, path](const ExportedGif& exported) {
+    const bool started = gifExports_->save(
+        stage_.movingGif(), frameLayers(), [this, path](const ExportedGif& exported) {
             const QString failure = exported.bytes.isEmpty()
                                         ? pictures::gifReason(exported.outcome)
                                         : exporting::saveBytes(path, exported.bytes);

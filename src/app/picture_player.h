@@ -55,7 +55,7 @@ private:
     PictureBox* pictureBox_;
     const pictures::PictureStage& stage_;
     LatestOnly<FrameStep> stepping_;
-    QTimer due_;  // runs while the frame shown has time left
+    QTimer due_;                                  // runs while the frame shown has time left
     std::optional<pictures::PlayedFrame> ahead_;  // composed, waiting for its turn
     bool dueReached_ = false;
     bool paused_ = false;

@@ -90,10 +90,10 @@ WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks) {
                      &CaptionSelection::hideHandles);
     QObject::connect(&window, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
     auto* stage = new pictures::PictureStage(&window);
-    auto* output = new PictureOutput(window,
-                                     {controls.pictureFrame, controls.pictureBox,
-                                      controls.catalogueList, controls.copyButton},
-                                     *stage, exportTasks);
+    auto* output = new PictureOutput(
+        window,
+        {controls.pictureFrame, controls.pictureBox, controls.catalogueList, controls.copyButton},
+        *stage, exportTasks);
     reportFailures(output, controls.progressBar);
     reportFailures(new PictureDrag(*output, controls.pictureBox), controls.progressBar);
     return {styling, selection, output, stage};
@@ -111,8 +111,8 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     // The picture on stage is brought by the previewer, the intake and the
     // history, and watched by the player, the output and the history.
     auto* player = new PicturePlayer(controls.pictureBox, stage, tasks, &window);
-    auto* previewer = new FacePreviewer(controls.catalogueList, controls.pictureBox, stage, site,
-                                        tasks, &window);
+    auto* previewer =
+        new FacePreviewer(controls.catalogueList, controls.pictureBox, stage, site, tasks, &window);
     auto* intake =
         new PictureIntake(window, controls.pictureFrame, controls.pictureBox, stage, tasks);
 

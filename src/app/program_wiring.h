@@ -2,8 +2,8 @@
 // The parts of the program around its window, made and wired in one place:
 // the captions' styling and selection, the picture on stage and out, the
 // catalogue, the face preview, the user's pictures in, the window's actions,
-// and the one owner of the failure text. The program uses it; tests use it to drive the whole window
-// with workers of their own, or only the parts that need no site.
+// and the one owner of the failure text. The program uses it; tests use it to drive the whole
+// window with workers of their own, or only the parts that need no site.
 
 #include "moxilo/catalogue/site.h"
 #include "moxilo/pictures/picture_stage.h"

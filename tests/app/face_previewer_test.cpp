@@ -18,8 +18,8 @@
 #include "face_picture.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
-#include "moxilo/gui_test/wait.h"
 #include "moxilo/export/picture_file.h"
+#include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/pictures/picture_stage.h"
 #include "moxilo/test_pictures/encoded_picture.h"
@@ -121,8 +121,8 @@ TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBoxAndRecordsNoStep) {
 TEST_F(FacePreviewerTest, AFaceAFileAndAnUndoAllLandOnTheOneStage) {
     const auto& stage = *window.findChild<pictures::PictureStage*>();
     const auto& output = *window.findChild<PictureOutput*>();
-    const std::u16string faceName = exporting::pictureFileStem(
-        std::u16string(list()->catalogue().rows().title(1)));
+    const std::u16string faceName =
+        exporting::pictureFileStem(std::u16string(list()->catalogue().rows().title(1)));
     clickRow(1);
     ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
     const QImage face = box()->picture();

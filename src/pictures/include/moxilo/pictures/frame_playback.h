@@ -12,8 +12,8 @@
 
 #include <optional>
 
-#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
+#include "moxilo/pictures/boxed_frames.h"
 
 namespace moxilo::pictures {
 
