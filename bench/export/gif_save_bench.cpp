@@ -115,7 +115,7 @@ void gifSaveAgainstWriter(benchmark::State& state) {
     auto& player = *window.findChild<app::PicturePlayer*>();
     auto& intake = *window.findChild<app::PictureIntake*>();
     if (!signalledAfter([&] { intake.openFile(file.fileName()); }, &player,
-                        &app::PicturePlayer::gifShown) ||
+                        &app::PicturePlayer::motionChanged) ||
         !player.moving()) {
         state.SkipWithError("the GIF did not play");
         return;
