@@ -216,8 +216,13 @@ QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal) {
     return gif.trailer().bytes();
 }
 
-const std::vector<QRgb> kBudgetColours = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF};
-const std::vector<QRgb> kPrimaryColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+std::vector<QRgb> budgetColours() {
+    return {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF};
+}
+
+std::vector<QRgb> primaryColours() {
+    return {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+}
 
 RawImage filledImage(int width, int height, std::uint8_t index) {
     return {0,
@@ -231,7 +236,7 @@ RawImage filledImage(int width, int height, std::uint8_t index) {
 
 QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops) {
     GifBytes gif;
-    gif.screen(4, 4, kPrimaryColours);
+    gif.screen(4, 4, primaryColours());
     if (loops) {
         gif.loop(*loops);
     }
@@ -244,7 +249,7 @@ QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int
 
 QByteArray tinyFrames(int frames) {
     GifBytes gif;
-    gif.screen(1, 1, kPrimaryColours);
+    gif.screen(1, 1, primaryColours());
     for (int i = 0; i < frames; ++i) {
         gif.control(0, 5).image(filledImage(1, 1, static_cast<std::uint8_t>(i % 3)));
     }
@@ -253,7 +258,7 @@ QByteArray tinyFrames(int frames) {
 
 QByteArray pixelsOnTheLargestScreen() {
     GifBytes gif;
-    gif.screen(kMaxScreenSide, kMaxScreenSide, kBudgetColours);
+    gif.screen(kMaxScreenSide, kMaxScreenSide, budgetColours());
     for (int i = 0; i < kMaxFrames; ++i) {
         const int x = (i * 397) % kMaxScreenSide;
         const int y = (i * 1021) % kMaxScreenSide;
@@ -267,7 +272,7 @@ QByteArray ordinaryFace() {
     constexpr int kWidth = 300;
     constexpr int kHeight = 240;
     GifBytes gif;
-    gif.screen(kWidth, kHeight, kBudgetColours).loop(0);
+    gif.screen(kWidth, kHeight, budgetColours()).loop(0);
     for (int frame = 0; frame < 60; ++frame) {
         std::vector<std::uint8_t> indices(std::size_t{kWidth} * kHeight);
         for (std::size_t i = 0; i < indices.size(); ++i) {

@@ -65,7 +65,7 @@ QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal);
 
 // The colours of the GIFs that try the walk's budget and the box, by index: black,
 // white, red, blue.
-extern const std::vector<QRgb> kBudgetColours;
+std::vector<QRgb> budgetColours();
 // 1,000 frames of one pixel each, spread over the largest screen.
 QByteArray pixelsOnTheLargestScreen();
 // 60 whole frames of a screen a little larger than the box, as faces often are, each a
@@ -75,7 +75,7 @@ QByteArray ordinaryFace();
 // A frame of `width` x `height` at the top left, all of colour `index`.
 RawImage filledImage(int width, int height, std::uint8_t index);
 // The colours of the GIFs below, by index: red, green, blue, white.
-extern const std::vector<QRgb> kPrimaryColours;
+std::vector<QRgb> primaryColours();
 // A GIF of 4 x 4 whose frames are red, green, blue ... one per delay given (hundredths).
 QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops);
 // A GIF of `frames` frames of 1 x 1.

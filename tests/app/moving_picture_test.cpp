@@ -64,7 +64,7 @@ using pictures::ShownPicture;
 
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
-const std::vector<QRgb>& kColours = animation::testing::kPrimaryColours;
+const std::vector<QRgb> kColours = animation::testing::primaryColours();
 
 // The program's window with a moving GIF opened from a file.
 class PlayingInTheWindowTest : public ::testing::Test {

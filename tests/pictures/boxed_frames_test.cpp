@@ -20,8 +20,8 @@ namespace moxilo::pictures {
 namespace {
 
 using animation::GifFrameWalk;
+using animation::testing::budgetColours;
 using animation::testing::GifBytes;
-using animation::testing::kBudgetColours;
 using animation::testing::ordinaryFace;
 using animation::testing::pixelsOnTheLargestScreen;
 using animation::testing::RawImage;
@@ -52,7 +52,7 @@ QByteArray mixedChangesOnALargeScreen() {
         holes[i] = static_cast<std::uint8_t>(i % 3);
     }
     return GifBytes()
-        .screen(kWidth, kHeight, kBudgetColours)
+        .screen(kWidth, kHeight, budgetColours())
         .control(DISPOSE_DO_NOT, 5)
         .image({0, 0, kWidth, kHeight, stripes, false, {}})
         .control(DISPOSE_BACKGROUND, 5)

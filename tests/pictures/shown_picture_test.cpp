@@ -27,7 +27,7 @@ using animation::testing::GifBytes;
 using animation::testing::movingGif;
 using animation::testing::tinyFrames;
 
-const std::vector<QRgb>& kColours = animation::testing::kPrimaryColours;
+const std::vector<QRgb> kColours = animation::testing::primaryColours();
 constexpr QRgb kRed = 0xFFFF0000;
 
 QImage decodedStill(const QByteArray& bytes) {
