@@ -10,13 +10,13 @@
 #include <span>
 
 #include "fuzz_input.h"
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 namespace {
 
 using moxilo::fuzz::require;
 
-constexpr qsizetype kLimitBytes = qsizetype{moxilo::catalogue::kPictureAllocationLimitMiB} << 20;
+constexpr qsizetype kLimitBytes = qsizetype{moxilo::pictures::kPictureAllocationLimitMiB} << 20;
 
 void drawInBox(const QImage& picture) {
     QImage box(280, 220, QImage::Format_ARGB32_Premultiplied);
@@ -29,15 +29,15 @@ void drawInBox(const QImage& picture) {
 
 // The bound the program sets at its start, before any thread.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    moxilo::catalogue::limitPictureMemory();
+    moxilo::pictures::limitPictureMemory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span bytes(reinterpret_cast<const char*>(data), size);
-    const QImage picture = moxilo::catalogue::decodePicture(bytes);
+    const QImage picture = moxilo::pictures::decodePicture(bytes);
     if (!picture.isNull()) {
-        require(moxilo::catalogue::pictureFormatOf(bytes).has_value(),
+        require(moxilo::pictures::pictureFormatOf(bytes).has_value(),
                 "only JPEG, PNG, GIF, BMP and WebP decode");
         require(picture.sizeInBytes() <= kLimitBytes, "a picture stays within the limit");
         drawInBox(picture);

@@ -12,7 +12,7 @@
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/animation/gif_summary.h"
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ constexpr qsizetype kLimitBytes = qsizetype{catalogue::kPictureAllocationLimitMi
 
 // The bound the program sets at its start, before any thread.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    catalogue::limitPictureMemory();
+    pictures::limitPictureMemory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span bytes(reinterpret_cast<const char*>(data), size);
-    const QImage still = catalogue::decodePicture(bytes);
+    const QImage still = pictures::decodePicture(bytes);
     require(still.isNull() || still.sizeInBytes() <= kLimitBytes,
             "a picture stays within the limit");
 

@@ -19,10 +19,10 @@
 #include "composed_frames.h"
 #include "gif_bytes.h"
 #include "gif_handles.h"
-#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/bench/run_timing.h"
+#include "moxilo/pictures/boxed_frames.h"
 
 namespace moxilo::bench {
 namespace {
@@ -82,7 +82,7 @@ struct Walked {
 
 Walked composedWalkOf(const QByteArray& gif) {
     animation::GifFrameWalk walk(gif);
-    animation::BoxedFrames boxed(kBox);
+    pictures::BoxedFrames boxed(kBox);
     Walked walked;
     while (walk.next()) {
         benchmark::DoNotOptimize(boxed.follow(walk.frame(), walk.changedArea()).constBits());

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "composed_frames.h"
-#include "moxilo/animation/boxed_frames.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_summary.h"
 #include "moxilo/bench/run_timing.h"
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 #include "webp_bytes.h"
 
 namespace moxilo::bench {
@@ -73,7 +73,7 @@ int programFrames(const QByteArray& webp) {
     const animation::GifSummary summary = animation::inspectGif(spanOf(webp));
     benchmark::DoNotOptimize(summary.frameCount);
     animation::GifFrameWalk walk(webp);
-    animation::BoxedFrames boxed(kBox);
+    pictures::BoxedFrames boxed(kBox);
     int frames = 0;
     while (walk.next()) {
         benchmark::DoNotOptimize(boxed.follow(walk.frame(), walk.changedArea()).constBits());
@@ -109,7 +109,7 @@ void webpStill(benchmark::State& state) {
     compareWithLibwebp(
         state, webp,
         [&] {
-            return animation::boxFrame(catalogue::decodePicture(spanOf(webp)), kBox).size() == kBox;
+            return pictures::boxFrame(pictures::decodePicture(spanOf(webp)), kBox).size() == kBox;
         },
         [&] { return libwebpStill(webp); });
 }

@@ -23,10 +23,10 @@
 
 #include "composed_frames.h"
 #include "main_window.h"
-#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "picture_player.h"
@@ -69,7 +69,7 @@ QByteArray sourceGif() {
 // The baseline: the source's frames walked, stretched over the box and written.
 QByteArray writtenBare(const QByteArray& source) {
     animation::GifFrameWalk walk(source);
-    animation::BoxedFrames boxed(kBoxSize);
+    pictures::BoxedFrames boxed(kBoxSize);
     std::vector<QImage> frames;
     while (walk.next()) {
         frames.push_back(boxed.follow(walk.frame(), walk.changedArea()));
@@ -115,7 +115,7 @@ void gifSaveAgainstWriter(benchmark::State& state) {
     auto& player = *window.findChild<app::PicturePlayer*>();
     auto& intake = *window.findChild<app::PictureIntake*>();
     if (!signalledAfter([&] { intake.openFile(file.fileName()); }, &player,
-                        &app::PicturePlayer::gifShown) ||
+                        &app::PicturePlayer::motionChanged) ||
         !player.moving()) {
         state.SkipWithError("the GIF did not play");
         return;

@@ -4,10 +4,10 @@
 #include <span>
 #include <utility>
 
-#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_summary.h"
 #include "moxilo/animation/gif_writer.h"
+#include "moxilo/pictures/boxed_frames.h"
 
 namespace moxilo::app {
 namespace {
@@ -18,7 +18,7 @@ ExportedGif writeComposed(const QByteArray& gif, const exporting::FrameLayers& l
     const animation::GifSummary summary =
         animation::inspectGif(std::span(gif.constData(), static_cast<std::size_t>(gif.size())));
     animation::GifFrameWalk walk(gif);
-    animation::BoxedFrames boxed(layers.box.size());
+    pictures::BoxedFrames boxed(layers.box.size());
     QByteArray bytes;
     animation::GifWriter writer;
     animation::GifOutcome outcome = writer.begin(

@@ -108,7 +108,7 @@ private:
 }  // namespace
 
 EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& selection,
-                         QObject* parent)
+                         const pictures::PictureStage& stage, QObject* parent)
     : QObject(parent),
       controls_(controls),
       captions_(styledCaptions(controls)),
@@ -128,6 +128,12 @@ EditHistory::EditHistory(const MainWindowControls& controls, CaptionSelection& s
                 recordCaptionStep(before.size() == caption->size() ? QStringLiteral("移动")
                                                                    : QStringLiteral("调整大小"),
                                   byKeys ? kNudging : -1, caption);
+            });
+    connect(&stage, &pictures::PictureStage::changed, this,
+            [this, &stage](pictures::Arrival arrival) {
+                if (arrival == pictures::Arrival::fresh) {
+                    recordPicture(stage.shown(), stage.name());
+                }
             });
 }
 
@@ -169,8 +175,9 @@ void EditHistory::recordCaptionStep(const QString& name, int mergeKind,
                         [this](const CaptionStates& states) { applyCaptionStates(states); }));
 }
 
-void EditHistory::recordPicture(const ShownPicture& shown, const QString& name) {
-    const KeptPicture before = picture_;
+void EditHistory::recordPicture(const pictures::ShownPicture& shown,
+                                const std::optional<QString>& name) {
+    const pictures::KeptPicture before = picture_;
     picture_ = pictureBudget_.keep(shown, name, controls_.pictureBox->size());
     record(
         QStringLiteral("更换图片"),

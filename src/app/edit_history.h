@@ -1,9 +1,10 @@
 #pragma once
 // The steps the user can take back and repeat: a caption's place, text,
-// colour, size, boldness and look, and the picture shown. A caption step holds
-// both captions' states before and after it; taking it back or repeating it
-// applies them as the user's own changes would (caption_state.h). Pictures are
-// set directly. Loading, paging, selection, copy and save are no steps.
+// colour, size, boldness and look, and the picture on stage. A caption step
+// holds both captions' states before and after it; taking it back or repeating
+// it applies them as the user's own changes would (caption_state.h). A picture
+// goes out to be put on stage again. Loading, paging, selection, copy and save
+// are no steps.
 
 #include <QImage>
 #include <QObject>
@@ -12,10 +13,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "caption_state.h"
 #include "caption_styling.h"
-#include "kept_picture.h"
+#include "moxilo/pictures/kept_picture.h"
+#include "moxilo/pictures/picture_stage.h"
 
 class QCheckBox;
 class QUndoStack;
@@ -36,8 +39,10 @@ public:
     // picture past what is left is kept decoded at the picture box's size.
     static constexpr qint64 kPictureBytesLimit = qint64{64} << 20;
 
-    // Watches the styling controls and the selection; both outlive it.
-    EditHistory(const MainWindowControls& controls, CaptionSelection& selection, QObject* parent);
+    // Watches the styling controls, the selection and the picture on `stage`;
+    // they outlive it.
+    EditHistory(const MainWindowControls& controls, CaptionSelection& selection,
+                const pictures::PictureStage& stage, QObject* parent);
 
     [[nodiscard]] const QUndoStack& stack() const { return *stack_; }
     // The steps themselves, to take back, repeat or drop.
@@ -46,9 +51,9 @@ public:
     // The captions changed since the latest step in a way no control reports
     // (a look): one step named `name`, unless they are as they were.
     void recordCaptions(const QString& name) { recordCaptionStep(name, -1, nullptr); }
-    // The picture box shows a new picture, `shown`, named `name` (empty: no
-    // name of its own): the picture before it comes back on undo.
-    void recordPicture(const ShownPicture& shown, const QString& name);
+    // A new picture, `shown`, named `name` as on stage, replaced the one
+    // before, which comes back on undo.
+    void recordPicture(const pictures::ShownPicture& shown, const std::optional<QString>& name);
     [[nodiscard]] qint64 pictureBytesKept() const { return pictureBudget_.bytesInUse(); }
     // Every change `changes` makes is one step named `name`.
     void group(const QString& name, const std::function<void()>& changes);
@@ -56,10 +61,9 @@ public:
     void endRun() { ++run_; }
 
 signals:
-    // A picture step was taken back or repeated: the box is to show `picture`
-    // again, read again from its bytes when it has them, through whatever plays
-    // pictures there.
-    void pictureTakenBack(const KeptPicture& picture);
+    // A picture step was taken back or repeated: `picture` is to go on stage
+    // again, read again from its bytes when it has them.
+    void pictureTakenBack(const pictures::KeptPicture& picture);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,8 +83,9 @@ private:
     CaptionSelection& selection_;
     CaptionStates recorded_;  // the captions as of the latest step
     QUndoStack* stack_;
-    KeptPictureBudget pictureBudget_{kPictureBytesLimit};
-    KeptPicture picture_;  // the picture as of the latest picture step
+    pictures::KeptPictureBudget pictureBudget_{kPictureBytesLimit};
+    // What is kept of the picture as of the latest picture step, to take back to.
+    pictures::KeptPicture picture_;
     // Steps of one kind on one control merge while their run lasts.
     int run_ = 0;
     bool replaying_ = false;

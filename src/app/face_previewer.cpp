@@ -2,25 +2,21 @@
 
 #include <utility>
 
-#include "moxilo/catalogue/face_preview.h"
-#include "moxilo/catalogue/picture_decode.h"
-#include "moxilo/net/resource_download.h"
+#include "moxilo/pictures/picture_decode.h"
 #include "moxilo/text/codec.h"
-#include "picture_player.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
 
 FacePreviewer::FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox,
-                             PicturePlayer* player, catalogue::Site site, BackgroundTasks& tasks,
-                             QObject* parent)
+                             pictures::PictureStage& stage, catalogue::Site site,
+                             BackgroundTasks& tasks, QObject* parent)
     : QObject(parent),
       catalogueList_(catalogueList),
       pictureBox_(pictureBox),
-      player_(player),
-      site_(std::move(site)),
-      downloader_(std::make_shared<net::ResourceDownloader>()),
+      stage_(stage),
+      faces_(std::make_shared<catalogue::FaceFetcher>(std::move(site))),
       preview_(tasks) {
     connect(catalogueList_, &CatalogueList::itemAreaClicked, this, &FacePreviewer::preview);
 }
@@ -33,18 +29,17 @@ void FacePreviewer::preview() {
                 : catalogueList_->catalogue().rows().itemId(static_cast<std::size_t>(row));
     emit previewStarted();
     preview_.start(
-        [site = site_, id = text::fromWide(itemId), downloader = downloader_,
+        [faces = faces_, id = text::fromWide(itemId),
          boxSize = pictureBox_->size()](const std::stop_token& stop) {
-            const QByteArray bytes = catalogue::fetchFacePicture(site, id, *downloader, stop);
-            return shownPictureOf(catalogue::decodePicture(bytes), bytes, boxSize);
+            const QByteArray bytes = faces->fetch(id, stop);
+            return pictures::shownPictureOf(pictures::decodePicture(bytes), bytes, boxSize);
         },
-        [this, aFace = row >= 0](const ShownPicture& picture) {
-            player_->show(picture);
-            pictureBox_->lower();
+        [this, aFace = row >= 0](const pictures::ShownPicture& picture) {
             // A click on empty space empties the box: no face of its own to take back.
-            if (aFace) {
-                emit faceShown(picture);
-            }
+            // A face is named by the catalogue's selection.
+            stage_.show(picture, std::nullopt,
+                        aFace ? pictures::Arrival::fresh : pictures::Arrival::cleared);
+            pictureBox_->lower();
         });
 }
 

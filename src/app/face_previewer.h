@@ -1,35 +1,30 @@
 #pragma once
-// A click in the catalogue list previews the selected face in the picture
-// box. The exchanges run on a worker so the window never freezes; the box
-// shows the result of the latest click only, and each click stops the
-// preview it overtakes.
+// A click in the catalogue list puts the selected face on stage. The exchanges
+// run on a worker so the window never freezes; the stage gets the result of the
+// latest click only, and each click stops the preview it overtakes.
 
 #include <QObject>
 
 #include <memory>
 
 #include "latest_only.h"
-#include "moxilo/catalogue/site.h"
-#include "shown_picture.h"
-
-namespace moxilo::net {
-class ResourceDownloader;
-}
+#include "moxilo/catalogue/face_preview.h"
+#include "moxilo/pictures/picture_stage.h"
 
 namespace moxilo::app {
 
 class BackgroundTasks;
 class CatalogueList;
 class PictureBox;
-class PicturePlayer;
 
 class FacePreviewer : public QObject {
     Q_OBJECT
 public:
-    // A click in `catalogueList` previews its selected face in `pictureBox`,
-    // through `player`.
-    FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox, PicturePlayer* player,
-                  catalogue::Site site, BackgroundTasks& tasks, QObject* parent);
+    // A click in `catalogueList` puts its selected face on `stage`, read for
+    // the size of `pictureBox`, which shows it.
+    FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBox,
+                  pictures::PictureStage& stage, catalogue::Site site, BackgroundTasks& tasks,
+                  QObject* parent);
 
     // Something else now owns the picture box: the running preview stops and
     // its face, should it still arrive, is not shown.
@@ -38,20 +33,16 @@ public:
 signals:
     // A click started a preview: the picture box is the face's from now on.
     void previewStarted();
-    // The face of the row clicked, `shown`, is in the picture box (a click on
-    // empty space shows none).
-    void faceShown(const ShownPicture& shown);
 
 private:
     void preview();
 
     CatalogueList* catalogueList_;
     PictureBox* pictureBox_;
-    PicturePlayer* player_;
-    const catalogue::Site site_;
+    pictures::PictureStage& stage_;
     // One for the life of the program, so downloads share the connection.
-    std::shared_ptr<net::ResourceDownloader> downloader_;
-    LatestOnly<ShownPicture> preview_;
+    std::shared_ptr<catalogue::FaceFetcher> faces_;
+    LatestOnly<pictures::ShownPicture> preview_;
 };
 
 }  // namespace moxilo::app

@@ -19,8 +19,8 @@
 #include "helper_programs.h"
 #include "moxilo/app/chinese_face.h"
 #include "moxilo/app/program.h"
-#include "moxilo/catalogue/picture_decode.h"
 #include "moxilo/export/clipboard_handover.h"
+#include "moxilo/pictures/picture_decode.h"
 #include "site_config.h"
 
 namespace {
@@ -84,7 +84,7 @@ int main(int argc, char* argv[]) {
     }
 
     // One value for the whole process, read by every decode: set before any thread starts.
-    moxilo::catalogue::limitPictureMemory();
+    moxilo::pictures::limitPictureMemory();
     // Faces and pages are a few hundred kB each and freed on workers: served from their
     // own mappings they go back to the system when freed, instead of piling up in the
     // workers' heaps as glibc's self-raising threshold would let them.

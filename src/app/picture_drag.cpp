@@ -12,8 +12,8 @@
 #include "gif_exports.h"
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_drag_data.h"
+#include "moxilo/pictures/shown_picture.h"
 #include "picture_output.h"
-#include "shown_picture.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
@@ -69,18 +69,18 @@ void PictureDrag::startDrag() {
     }
     // The data goes with the drag, which may end before the GIF arrives. The
     // export, like this, is the output's and goes with it.
-    const bool animated = output_.exportAnimation(
-        [this, taking = QPointer(offered.get()), folder, name](const ExportedGif& exported) {
-            if (taking.isNull()) {
-                return;
-            }
-            if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("拖出动图失败：") + gifReason(exported.outcome));
-                return;
-            }
-            taking->setGif(exported.bytes,
-                           exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
-        });
+    const bool animated = output_.exportAnimation([this, taking = QPointer(offered.get()), folder,
+                                                   name](const ExportedGif& exported) {
+        if (taking.isNull()) {
+            return;
+        }
+        if (exported.bytes.isEmpty()) {
+            emit failed(QStringLiteral("拖出动图失败：") + pictures::gifReason(exported.outcome));
+            return;
+        }
+        taking->setGif(exported.bytes,
+                       exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
+    });
     if (animated) {
         offered->announceGif();
     } else if (output_.moving()) {

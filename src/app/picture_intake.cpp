@@ -11,7 +11,6 @@
 
 #include "moxilo/export/picture_file.h"
 #include "picture_dialogs.h"
-#include "picture_player.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
@@ -25,49 +24,56 @@ QString fileStemOf(const QString& path) {
 }  // namespace
 
 PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
-                             PicturePlayer* player, BackgroundTasks& tasks)
+                             pictures::PictureStage& stage, BackgroundTasks& tasks)
     : QObject(&window),
       window_(window),
       pictureFrame_(pictureFrame),
       pictureBox_(pictureBox),
-      player_(player),
+      stage_(stage),
       reading_(tasks) {
     pictureFrame_->setAcceptDrops(true);
     pictureFrame_->installEventFilter(this);
 }
 
-void PictureIntake::startReading(const catalogue::PictureSource& source, QString failurePrefix,
-                                 QString name, Arrival arrival) {
+void PictureIntake::startReading(const pictures::PictureSource& source, QString failurePrefix,
+                                 std::optional<QString> name, pictures::Arrival arrival) {
     reading_.start(
         [source, boxSize = pictureBox_->size()](const std::stop_token&) {
-            catalogue::UserPicture picture = catalogue::readPicture(source);
+            pictures::UserPicture picture = pictures::readPicture(source);
             PictureRead read;
             read.failure = picture.failure;
-            read.shown = shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
+            read.shown =
+                pictures::shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
             return read;
         },
         [this, failurePrefix = std::move(failurePrefix), name = std::move(name),
          arrival](const PictureRead& read) { show(read, failurePrefix, name, arrival); });
 }
 
-void PictureIntake::show(const PictureRead& read, const QString& failurePrefix, const QString& name,
-                         Arrival arrival) {
+void PictureIntake::show(const PictureRead& read, const QString& failurePrefix,
+                         const std::optional<QString>& name, pictures::Arrival arrival) {
     if (read.shown.picture.isNull()) {
         emit failed(failurePrefix + read.failure);
         return;
     }
     emit failureCleared();  // the failure shown was that of an earlier load
-    player_->show(read.shown);
+    stage_.show(read.shown, name, arrival);
     pictureBox_->lower();
-    if (arrival == Arrival::fresh) {
-        emit pictureShown(read.shown, name);
-    } else {
-        emit pictureBroughtBack(name);
+    if (arrival == pictures::Arrival::fresh) {
+        emit pictureShown(read.shown, name.value_or(QString()));
     }
 }
 
-void PictureIntake::bringBack(const QByteArray& bytes, const QString& name) {
-    startReading(bytes, QStringLiteral("撤销失败："), name, Arrival::broughtBack);
+void PictureIntake::bringBack(const pictures::KeptPicture& picture) {
+    if (picture.bytes) {
+        startReading(*picture.bytes, QStringLiteral("撤销失败："), picture.name,
+                     pictures::Arrival::takenBack);
+        return;
+    }
+    stopReading();
+    pictures::ShownPicture still;
+    still.picture = picture.still;
+    stage_.show(std::move(still), picture.name, pictures::Arrival::takenBack);
 }
 
 void PictureIntake::stopReading() {
@@ -75,14 +81,14 @@ void PictureIntake::stopReading() {
 }
 
 void PictureIntake::openFile(const QString& path) {
-    startReading(catalogue::PictureFile{path}, QStringLiteral("打开失败："), fileStemOf(path));
+    startReading(pictures::PictureFile{path}, QStringLiteral("打开失败："), fileStemOf(path));
 }
 
 void PictureIntake::paste() {
     const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
-    startReading(offer == nullptr ? catalogue::NoPicture{QStringLiteral("没有图片")}
-                                  : catalogue::pictureSourceOf(*offer),
-                 QStringLiteral("粘贴失败："), {});
+    startReading(offer == nullptr ? pictures::NoPicture{QStringLiteral("没有图片")}
+                                  : pictures::pictureSourceOf(*offer),
+                 QStringLiteral("粘贴失败："), QString());  // the user's, with no name given
 }
 
 void PictureIntake::drop(const QMimeData& offer) {
@@ -90,7 +96,7 @@ void PictureIntake::drop(const QMimeData& offer) {
     QString name = urls.isEmpty() || !urls.front().isLocalFile()
                        ? QString()
                        : fileStemOf(urls.front().toLocalFile());
-    startReading(catalogue::pictureSourceOf(offer), QStringLiteral("拖放失败："), std::move(name));
+    startReading(pictures::pictureSourceOf(offer), QStringLiteral("拖放失败："), std::move(name));
 }
 
 void PictureIntake::openWithDialog() {
@@ -114,7 +120,7 @@ bool PictureIntake::eventFilter(QObject* /*watched*/, QEvent* event) {
             // Only the offer's types are looked at: asking it for an image decodes.
             const QObject* source = offer->source();
             const bool ours = source == pictureBox_ || source == pictureFrame_;
-            if (!ours && catalogue::offersPicture(*offer->mimeData())) {
+            if (!ours && pictures::offersPicture(*offer->mimeData())) {
                 offer->acceptProposedAction();
             } else {
                 offer->ignore();

@@ -1,18 +1,19 @@
 #pragma once
 // The user's own pictures in: opened from a file, pasted, or dropped on the
 // picture frame. Each is read and decoded on a worker, so a large picture does
-// not freeze the window, then shown as a face is shown; a picture that cannot
-// be read leaves the box as it was and goes out as a failure. Only the latest
+// not freeze the window, then put on stage as a face is; a picture that cannot
+// be read leaves the stage as it was and goes out as a failure. Only the latest
 // read is shown or reported.
 
 #include <QObject>
 #include <QString>
 
-#include <string>
+#include <optional>
 
 #include "latest_only.h"
-#include "moxilo/catalogue/user_picture.h"
-#include "shown_picture.h"
+#include "moxilo/pictures/kept_picture.h"
+#include "moxilo/pictures/picture_stage.h"
+#include "moxilo/pictures/user_picture.h"
 
 class QMimeData;
 class QWidget;
@@ -21,35 +22,33 @@ namespace moxilo::app {
 
 class BackgroundTasks;
 class PictureBox;
-class PicturePlayer;
 
 class PictureIntake : public QObject {
     Q_OBJECT
 public:
     // `window` is the open dialog's parent; drops are taken on `pictureFrame`;
-    // pictures read show in `pictureBox` through `player`.
+    // pictures read go on `stage`, read for the size of `pictureBox`, which shows it.
     PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
-                  PicturePlayer* player, BackgroundTasks& tasks);
+                  pictures::PictureStage& stage, BackgroundTasks& tasks);
 
     void openFile(const QString& path);
     void openWithDialog();
     void paste();
     void drop(const QMimeData& offer);
 
-    // A picture taken back or repeated, read again from `bytes`: it shows as
-    // it showed before (moving, when it moved) and is no new picture.
-    void bringBack(const QByteArray& bytes, const QString& name);
+    // A picture taken back or repeated, read again from its bytes when it has
+    // them: it shows as it showed before (moving, when it moved) and is no new
+    // picture. One kept without bytes goes back on stage at once.
+    void bringBack(const pictures::KeptPicture& picture);
 
     // Something else now owns the picture box (a face click): a picture still
     // being read is neither shown nor reported.
     void stopReading();
 
 signals:
-    // The box shows a new picture of the user's, `shown`, named `name` (empty:
-    // no name of its own); a face still on its way must not replace it.
-    void pictureShown(const ShownPicture& shown, const QString& name);
-    // The box shows again a picture taken back or repeated, named `name`.
-    void pictureBroughtBack(const QString& name);
+    // A new picture of the user's, `shown`, named `name` (empty: none given),
+    // is on stage; a face still on its way must not replace it.
+    void pictureShown(const pictures::ShownPicture& shown, const QString& name);
     void failed(const QString& reason);
     void failureCleared();
 
@@ -59,21 +58,19 @@ protected:
 private:
     struct PictureRead {
         QString failure;  // why it could not be read, when it could not
-        ShownPicture shown;
+        pictures::ShownPicture shown;
     };
 
-    // Whether a picture read is a new one or one brought back.
-    enum class Arrival { fresh, broughtBack };
-
-    void startReading(const catalogue::PictureSource& source, QString failurePrefix, QString name,
-                      Arrival arrival = Arrival::fresh);
-    void show(const PictureRead& read, const QString& failurePrefix, const QString& name,
-              Arrival arrival);
+    void startReading(const pictures::PictureSource& source, QString failurePrefix,
+                      std::optional<QString> name,
+                      pictures::Arrival arrival = pictures::Arrival::fresh);
+    void show(const PictureRead& read, const QString& failurePrefix,
+              const std::optional<QString>& name, pictures::Arrival arrival);
 
     QWidget& window_;
     QWidget* pictureFrame_;
     PictureBox* pictureBox_;
-    PicturePlayer* player_;
+    pictures::PictureStage& stage_;
     LatestOnly<PictureRead> reading_;
 };
 

@@ -14,8 +14,6 @@
 #include "gif_exports.h"
 #include "moxilo/export/picture_copy.h"
 #include "picture_dialogs.h"
-#include "picture_player.h"
-#include "shown_picture.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 
@@ -54,9 +52,20 @@ bool mayWrite(QFileDialog& dialog, const QString& confirmed, const QString& writ
 
 }  // namespace
 
-PictureOutput::PictureOutput(QWidget& window, const Widgets& widgets)
-    : QObject(&window), window_(window), widgets_(widgets) {
+PictureOutput::PictureOutput(QWidget& window, const Widgets& widgets,
+                             const pictures::PictureStage& stage, BackgroundTasks* exportTasks)
+    : QObject(&window),
+      window_(window),
+      widgets_(widgets),
+      stage_(stage),
+      gifExports_(exportTasks == nullptr ? nullptr : new GifExports(*exportTasks, this)) {
     connect(widgets_.copyButton, &QAbstractButton::clicked, this, &PictureOutput::copy);
+    if (gifExports_ != nullptr) {
+        connect(gifExports_, &GifExports::progressed, this, &PictureOutput::progressed);
+        // A copy or drag of the picture before is let go.
+        connect(&stage_, &pictures::PictureStage::changed, gifExports_,
+                [this] { gifExports_->letHandOutGo(); });
+    }
 }
 
 QImage PictureOutput::finishedPicture() const {
@@ -65,8 +74,8 @@ QImage PictureOutput::finishedPicture() const {
 }
 
 std::u16string PictureOutput::pictureName() const {
-    if (shownName_) {
-        return exporting::pictureFileStem(*shownName_);
+    if (const std::optional<QString>& name = stage_.name()) {
+        return exporting::pictureFileStem(name->toStdU16String());
     }
     const int row = widgets_.catalogueList->selectedRow();
     const auto& rows = widgets_.catalogueList->catalogue().rows();
@@ -76,31 +85,17 @@ std::u16string PictureOutput::pictureName() const {
     return exporting::pictureFileStem(rows.title(static_cast<std::size_t>(row)));
 }
 
-void PictureOutput::namePictureShown(const QString& name) {
-    shownName_ = name.toStdU16String();
-}
-
-void PictureOutput::exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks) {
-    gifExports_ = new GifExports(tasks, this);
-    connect(&player, &PicturePlayer::gifShown, this, [this](const QByteArray& gif) {
-        shownName_.reset();  // named afresh when it is one of the user's
-        movingGif_ = gif;
-        gifExports_->letHandOutGo();  // a copy or drag of the picture before is let go
-    });
-    connect(gifExports_, &GifExports::progressed, this, &PictureOutput::progressed);
-}
-
 exporting::FrameLayers PictureOutput::frameLayers() const {
     return exporting::takeFrameLayers(*widgets_.pictureFrame, *widgets_.pictureBox,
                                       widgets_.pictureBox->size());
 }
 
 bool PictureOutput::moving() const {
-    return !movingGif_.isEmpty() && gifExports_ != nullptr;
+    return stage_.moving() && gifExports_ != nullptr;
 }
 
 bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done) {
-    return moving() && gifExports_->handOut(movingGif_, frameLayers(), std::move(done));
+    return moving() && gifExports_->handOut(stage_.movingGif(), frameLayers(), std::move(done));
 }
 
 void PictureOutput::copy() {
@@ -109,7 +104,7 @@ void PictureOutput::copy() {
     const bool onItsWay =
         exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
             if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
+                emit failed(QStringLiteral("复制失败：") + pictures::gifReason(exported.outcome));
                 return;
             }
             const QString file =
@@ -127,10 +122,10 @@ void PictureOutput::saveGifTo(const QString& path) {
         emit failed(QStringLiteral("保存失败：图片不是动图"));
         return;
     }
-    const bool started =
-        gifExports_->save(movingGif_, frameLayers(), [this, path](const ExportedGif& exported) {
+    const bool started = gifExports_->save(
+        stage_.movingGif(), frameLayers(), [this, path](const ExportedGif& exported) {
             const QString failure = exported.bytes.isEmpty()
-                                        ? gifReason(exported.outcome)
+                                        ? pictures::gifReason(exported.outcome)
                                         : exporting::saveBytes(path, exported.bytes);
             if (failure.isEmpty()) {
                 emit gifWritten();

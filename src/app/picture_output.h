@@ -2,19 +2,20 @@
 // The finished picture out: copied to the clipboard and saved to a file (the
 // drag out of the picture box is PictureDrag's, which uses this). It is the
 // picture frame as the screen shows it, captions and visible handles included,
-// at the picture box's size.
+// at the picture box's size; its name and, when it moves, its GIF are those of
+// the picture on stage.
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "moxilo/export/frame_layers.h"
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_file.h"
+#include "moxilo/pictures/picture_stage.h"
 
 class QAbstractButton;
 class QWidget;
@@ -25,7 +26,6 @@ class BackgroundTasks;
 class CatalogueList;
 class GifExports;
 class PictureBox;
-class PicturePlayer;
 struct ExportedGif;
 
 class PictureOutput : public QObject {
@@ -38,8 +38,11 @@ public:
         QAbstractButton* copyButton;
     };
 
-    // `window` holds the widgets and is the save dialog's parent.
-    PictureOutput(QWidget& window, const Widgets& widgets);
+    // `window` holds the widgets and is the save dialog's parent; `stage`
+    // outlives this. A picture that moves goes out as an animated GIF written
+    // on `exportTasks`, still without them.
+    PictureOutput(QWidget& window, const Widgets& widgets, const pictures::PictureStage& stage,
+                  BackgroundTasks* exportTasks);
     ~PictureOutput() override = default;
     PictureOutput(const PictureOutput&) = delete;
     PictureOutput& operator=(const PictureOutput&) = delete;
@@ -48,8 +51,6 @@ public:
     // The name the finished picture is offered under, without extension.
     [[nodiscard]] std::u16string pictureName() const;
 
-    // The picture that `player` shows moves out as an animated GIF, written on `tasks`.
-    void exportAnimationsOf(const PicturePlayer& player, BackgroundTasks& tasks);
     // Whether the picture shown moves, so it goes out as an animated GIF.
     [[nodiscard]] bool moving() const;
     // Starts writing the picture that moves as a GIF on a worker, for a copy
@@ -71,10 +72,6 @@ public:
     // could not be.
     void saveGifTo(const QString& path);
 
-    // The picture box now shows a picture of the user's, named `name`; the
-    // name goes with it while it stays.
-    void namePictureShown(const QString& name);
-
 signals:
     void failed(const QString& reason);
     // An animated GIF was written out (copied or saved).
@@ -88,12 +85,10 @@ private:
 
     QWidget& window_;
     Widgets widgets_;
-    // The name of the user's picture in the box, every frame of it, while it stays.
-    std::optional<std::u16string> shownName_;
+    const pictures::PictureStage& stage_;
     // Files that go out (dragged, or copied as an animation) live here as long as the program.
     exporting::OutgoingFolder outgoing_;
-    QByteArray movingGif_;  // of the picture shown, when it moves
-    GifExports* gifExports_ = nullptr;
+    GifExports* gifExports_;  // none: no animated GIF goes out
 };
 
 }  // namespace moxilo::app

@@ -6,8 +6,10 @@
 
 namespace moxilo::app {
 
-PicturePlayer::PicturePlayer(PictureBox* pictureBox, BackgroundTasks& tasks, QObject* parent)
-    : QObject(parent), pictureBox_(pictureBox), stepping_(tasks) {
+PicturePlayer::PicturePlayer(PictureBox* pictureBox, const pictures::PictureStage& stage,
+                             BackgroundTasks& tasks, QObject* parent)
+    : QObject(parent), pictureBox_(pictureBox), stage_(stage), stepping_(tasks) {
+    connect(&stage_, &pictures::PictureStage::changed, this, &PicturePlayer::showStage);
     due_.setSingleShot(true);
     connect(&due_, &QTimer::timeout, this, [this] {
         dueReached_ = true;
@@ -15,13 +17,13 @@ PicturePlayer::PicturePlayer(PictureBox* pictureBox, BackgroundTasks& tasks, QOb
     });
 }
 
-void PicturePlayer::show(const ShownPicture& picture) {
+void PicturePlayer::showStage() {
+    const pictures::ShownPicture& picture = stage_.shown();
     stepping_.cancel();
     due_.stop();
     ahead_.reset();
     dueReached_ = false;
     paused_ = false;
-    playback_ = picture.playback;
     pictureBox_->setPicture(picture.picture);
     if (!picture.note.isEmpty()) {
         emit failed(picture.note);
@@ -29,16 +31,15 @@ void PicturePlayer::show(const ShownPicture& picture) {
         emit failureCleared();
     }
     noteShown_ = !picture.note.isEmpty();
-    if (playback_) {
+    if (moving()) {
         due_.start(picture.delayMs);
         composeNextFrame();
     }
-    emit gifShown(playback_ ? playback_->gif() : QByteArray());
     emit motionChanged(moving(), paused_);
 }
 
 void PicturePlayer::setPaused(bool paused) {
-    if (!playback_ || paused == paused_) {
+    if (!moving() || paused == paused_) {
         return;
     }
     paused_ = paused;
@@ -55,7 +56,7 @@ void PicturePlayer::setPaused(bool paused) {
 
 void PicturePlayer::composeNextFrame() {
     stepping_.start(
-        [playback = playback_](const std::stop_token&) {
+        [playback = stage_.shown().playback](const std::stop_token&) {
             // One frame is bounded in time by the walk's limits: no stop is needed.
             FrameStep step;
             step.frame = playback->next();
@@ -69,7 +70,7 @@ void PicturePlayer::takeStep(const FrameStep& step) {
     if (!step.frame) {
         // Played out: the last frame stays. A GIF that failed half way says why.
         if (!step.outcome.ok()) {
-            emit failed(damagedNote(step.outcome));
+            emit failed(pictures::damagedNote(step.outcome));
             noteShown_ = true;
         }
         return;

@@ -1,17 +1,17 @@
 #pragma once
-// Shows pictures in the picture box and plays those that move: each frame
-// for its own delay, the next one composed on a worker while the current one
-// shows, so the interface thread only swaps finished frames in. A newer
-// picture stops the one playing; playback can be paused and resumed.
+// Shows the picture on stage in the picture box and plays it when it moves:
+// each frame for its own delay, the next one composed on a worker while the
+// current one shows, so the interface thread only swaps finished frames in. A
+// newer picture on stage stops the one playing; playback can be paused and
+// resumed.
 
 #include <QObject>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 #include "latest_only.h"
-#include "shown_picture.h"
+#include "moxilo/pictures/picture_stage.h"
 
 namespace moxilo::app {
 
@@ -21,15 +21,15 @@ class PictureBox;
 class PicturePlayer : public QObject {
     Q_OBJECT
 public:
-    PicturePlayer(PictureBox* pictureBox, BackgroundTasks& tasks, QObject* parent);
+    // Watches `stage`, which outlives it.
+    PicturePlayer(PictureBox* pictureBox, const pictures::PictureStage& stage,
+                  BackgroundTasks& tasks, QObject* parent);
 
-    // Replaces what the box shows (and stops what played there).
-    void show(const ShownPicture& picture);
     void setPaused(bool paused);
     void togglePaused() { setPaused(!paused_); }
 
     // Whether the box shows a picture that moves (playing, paused or played out).
-    [[nodiscard]] bool moving() const { return playback_ != nullptr; }
+    [[nodiscard]] bool moving() const { return stage_.moving(); }
     [[nodiscard]] bool paused() const { return paused_; }
 
 signals:
@@ -37,26 +37,26 @@ signals:
     void frameShown();
     // The box began or stopped showing a picture that moves, or was paused or resumed.
     void motionChanged(bool moving, bool paused);
-    // The box now shows a picture that moves, from these GIF bytes, or (empty) one that does not.
-    void gifShown(const QByteArray& gif);
     void failed(const QString& reason);
     void failureCleared();
 
 private:
     struct FrameStep {
-        std::optional<PlayedFrame> frame;
+        std::optional<pictures::PlayedFrame> frame;
         animation::GifOutcome outcome;
     };
 
+    // Replaces what the box shows with the picture on stage (and stops what played there).
+    void showStage();
     void composeNextFrame();
     void takeStep(const FrameStep& step);
     void showFrameAhead();
 
     PictureBox* pictureBox_;
+    const pictures::PictureStage& stage_;
     LatestOnly<FrameStep> stepping_;
-    QTimer due_;  // runs while the frame shown has time left
-    std::shared_ptr<FramePlayback> playback_;
-    std::optional<PlayedFrame> ahead_;  // composed, waiting for its turn
+    QTimer due_;                                  // runs while the frame shown has time left
+    std::optional<pictures::PlayedFrame> ahead_;  // composed, waiting for its turn
     bool dueReached_ = false;
     bool paused_ = false;
     int remainingMs_ = 0;  // of the frame shown, while paused

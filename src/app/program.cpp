@@ -69,7 +69,7 @@ void showPlaybackState(WindowActions& actions, const PicturePlayer& player) {
 
 }  // namespace
 
-WindowParts wireWindow(MainWindow& window) {
+WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks) {
     const MainWindowControls& controls = window.controls();
     auto* styling = new CaptionStyling(styledCaptions(controls), controls.boldCheckBox, &window);
     auto* selection = new CaptionSelection(controls.handles, window, &window);
@@ -84,26 +84,32 @@ WindowParts wireWindow(MainWindow& window) {
     QObject::connect(&window, &MainWindow::backgroundPressed, selection,
                      &CaptionSelection::hideHandles);
     QObject::connect(&window, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
-    auto* output = new PictureOutput(window, {controls.pictureFrame, controls.pictureBox,
-                                              controls.catalogueList, controls.copyButton});
+    auto* stage = new pictures::PictureStage(&window);
+    auto* output = new PictureOutput(
+        window,
+        {controls.pictureFrame, controls.pictureBox, controls.catalogueList, controls.copyButton},
+        *stage, exportTasks);
     reportFailures(output, controls.progressBar);
     reportFailures(new PictureDrag(*output, controls.pictureBox), controls.progressBar);
-    return {styling, selection, output};
+    return {styling, selection, output, stage};
 }
 
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
     const MainWindowControls& controls = window.controls();
-    const WindowParts parts = wireWindow(window);
+    const WindowParts parts = wireWindow(window, &tasks);
     PictureOutput* output = parts.output;
+    pictures::PictureStage& stage = *parts.stage;
     auto* browser = new CatalogueBrowser(
         {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
          controls.progressBar, controls.progressTimer, controls.catalogueList},
         site, tasks, &window);
-    auto* player = new PicturePlayer(controls.pictureBox, tasks, &window);
-    auto* previewer = new FacePreviewer(controls.catalogueList, controls.pictureBox, player, site,
-                                        tasks, &window);
+    // The picture on stage is brought by the previewer, the intake and the
+    // history, and watched by the player, the output and the history.
+    auto* player = new PicturePlayer(controls.pictureBox, stage, tasks, &window);
+    auto* previewer =
+        new FacePreviewer(controls.catalogueList, controls.pictureBox, stage, site, tasks, &window);
     auto* intake =
-        new PictureIntake(window, controls.pictureFrame, controls.pictureBox, player, tasks);
+        new PictureIntake(window, controls.pictureFrame, controls.pictureBox, stage, tasks);
 
     reportFailures(browser, controls.progressBar);
     reportFailures(intake, controls.progressBar);
@@ -115,16 +121,6 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     QObject::connect(intake, &PictureIntake::pictureShown, previewer, &FacePreviewer::stop);
     QObject::connect(previewer, &FacePreviewer::previewStarted, intake,
                      &PictureIntake::stopReading);
-    QObject::connect(intake, &PictureIntake::pictureShown, output,
-                     [output](const ShownPicture& /*shown*/, const QString& name) {
-                         output->namePictureShown(name);
-                     });
-    QObject::connect(intake, &PictureIntake::pictureBroughtBack, output,
-                     [output](const QString& name) {
-                         if (!name.isEmpty()) {
-                             output->namePictureShown(name);
-                         }
-                     });
 
     auto* actions = new WindowActions(window, {controls.pictureFrame, controls.pictureBox});
     const auto on = [actions](WindowAction action, auto* receiver, auto handler) {
@@ -135,7 +131,6 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Save, output, &PictureOutput::saveWithDialog);
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
-    output->exportAnimationsOf(*player, tasks);
     // A page load on its way owns the bar; a GIF being written shows its
     // progress there otherwise.
     QObject::connect(output, &PictureOutput::progressed, controls.progressBar,
@@ -150,25 +145,12 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);
     actions->standFor(WindowAction::PreviousPage, controls.previousPageButton);
 
-    auto* history = new EditHistory(controls, *parts.selection, &window);
+    auto* history = new EditHistory(controls, *parts.selection, stage, &window);
     wireHistory(window, *history, *actions);
-    QObject::connect(previewer, &FacePreviewer::faceShown, history,
-                     [history](const ShownPicture& shown) { history->recordPicture(shown, {}); });
-    QObject::connect(intake, &PictureIntake::pictureShown, history, &EditHistory::recordPicture);
-    // A picture taken back owns the box from now on, like a face clicked; kept
+    // A picture taken back owns the stage from now on, like a face clicked; kept
     // bytes are read again on a worker, so a GIF comes back moving.
-    QObject::connect(history, &EditHistory::pictureTakenBack, player,
-                     [player, intake, previewer](const KeptPicture& picture) {
-                         previewer->stop();
-                         if (picture.bytes) {
-                             intake->bringBack(*picture.bytes, picture.name);
-                             return;
-                         }
-                         intake->stopReading();
-                         ShownPicture still;
-                         still.picture = picture.still;
-                         player->show(still);
-                     });
+    QObject::connect(history, &EditHistory::pictureTakenBack, previewer, &FacePreviewer::stop);
+    QObject::connect(history, &EditHistory::pictureTakenBack, intake, &PictureIntake::bringBack);
 
     auto* looks =
         new CaptionLooks(window,

@@ -1,11 +1,12 @@
 #pragma once
 // The parts of the program around its window, made and wired in one place:
-// the captions' styling and selection, the picture out, the catalogue, the face
-// preview, the user's pictures in, the window's actions, and the one owner of
-// the failure text. The program uses it; tests use it to drive the whole window
-// with workers of their own, or only the parts that need no site.
+// the captions' styling and selection, the picture on stage and out, the
+// catalogue, the face preview, the user's pictures in, the window's actions,
+// and the one owner of the failure text. The program uses it; tests use it to drive the whole
+// window with workers of their own, or only the parts that need no site.
 
 #include "moxilo/catalogue/site.h"
+#include "moxilo/pictures/picture_stage.h"
 
 namespace moxilo::app {
 
@@ -16,14 +17,18 @@ class MainWindow;
 class PictureOutput;
 
 // The parts that work from the window's own controls alone: typing, styling,
-// selecting and moving the captions, and copying, saving and dragging the picture.
+// selecting and moving the captions, the picture on stage, and copying, saving
+// and dragging it.
 struct WindowParts {
     CaptionStyling* styling;
     CaptionSelection* selection;
     PictureOutput* output;
+    pictures::PictureStage* stage;
 };
-// The parts are children of `window`.
-WindowParts wireWindow(MainWindow& window);
+// The parts are children of `window`. A picture that moves goes out as an
+// animated GIF written on `exportTasks`, which must outlive the window; still
+// without them.
+WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks = nullptr);
 
 // The window's parts and those that reach the site or the workers; all are
 // children of `window`, and `tasks` must outlive it.

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "moxilo/catalogue/make_form.h"
-#include "moxilo/catalogue/picture_decode.h"
 #include "moxilo/net/form_client.h"
 #include "moxilo/net/resource_download.h"
+#include "moxilo/pictures/picture_decode.h"
 
 namespace moxilo::catalogue {
 
@@ -31,7 +31,16 @@ QByteArray fetchFacePicture(const Site& site, std::string_view itemId,
 
 QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownloader& downloader,
                    std::stop_token stop) {
-    return decodePicture(fetchFacePicture(site, itemId, downloader, std::move(stop)));
+    return pictures::decodePicture(fetchFacePicture(site, itemId, downloader, std::move(stop)));
+}
+
+FaceFetcher::FaceFetcher(Site site)
+    : site_(std::move(site)), downloader_(std::make_unique<net::ResourceDownloader>()) {}
+
+FaceFetcher::~FaceFetcher() = default;
+
+QByteArray FaceFetcher::fetch(std::string_view itemId, std::stop_token stop) {
+    return fetchFacePicture(site_, itemId, *downloader_, std::move(stop));
 }
 
 }  // namespace moxilo::catalogue

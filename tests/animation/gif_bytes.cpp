@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gif_handles.h"
+#include "moxilo/animation/gif_limits.h"
 
 namespace moxilo::animation::testing {
 namespace {
@@ -211,6 +212,73 @@ QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal) {
     gif.screen(screen.width(), screen.height(), {0xFF000000, 0xFFFFFFFF});
     for (int i = 0; i < frames; ++i) {
         gif.control(disposal, 5).imageWithData(frame.width(), frame.height(), data);
+    }
+    return gif.trailer().bytes();
+}
+
+std::vector<QRgb> budgetColours() {
+    return {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF};
+}
+
+std::vector<QRgb> primaryColours() {
+    return {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+}
+
+RawImage filledImage(int width, int height, std::uint8_t index) {
+    return {0,
+            0,
+            width,
+            height,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, index),
+            false,
+            {}};
+}
+
+QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops) {
+    GifBytes gif;
+    gif.screen(4, 4, primaryColours());
+    if (loops) {
+        gif.loop(*loops);
+    }
+    for (std::size_t i = 0; i < delaysHundredths.size(); ++i) {
+        gif.control(1, delaysHundredths[i])
+            .image(filledImage(4, 4, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
+QByteArray tinyFrames(int frames) {
+    GifBytes gif;
+    gif.screen(1, 1, primaryColours());
+    for (int i = 0; i < frames; ++i) {
+        gif.control(0, 5).image(filledImage(1, 1, static_cast<std::uint8_t>(i % 3)));
+    }
+    return gif.trailer().bytes();
+}
+
+QByteArray pixelsOnTheLargestScreen() {
+    GifBytes gif;
+    gif.screen(kMaxScreenSide, kMaxScreenSide, budgetColours());
+    for (int i = 0; i < kMaxFrames; ++i) {
+        const int x = (i * 397) % kMaxScreenSide;
+        const int y = (i * 1021) % kMaxScreenSide;
+        gif.control(DISPOSE_DO_NOT, 5)
+            .image({x, y, 1, 1, {static_cast<std::uint8_t>(1 + i % 3)}, false, {}});
+    }
+    return gif.trailer().bytes();
+}
+
+QByteArray ordinaryFace() {
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 240;
+    GifBytes gif;
+    gif.screen(kWidth, kHeight, budgetColours()).loop(0);
+    for (int frame = 0; frame < 60; ++frame) {
+        std::vector<std::uint8_t> indices(std::size_t{kWidth} * kHeight);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            indices[i] = static_cast<std::uint8_t>((i / 7 + frame) % 4);
+        }
+        gif.control(DISPOSE_DO_NOT, 8).image({0, 0, kWidth, kHeight, indices, false, {}});
     }
     return gif.trailer().bytes();
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,5 +62,23 @@ QByteArray encodedZeros(int width, int height);
 // disposed of by `disposal`: the picture data is encoded once and repeated, so even a
 // thousand frames of the largest screen make a file of a few megabytes.
 QByteArray repeatedFrames(QSize screen, int frames, QSize frame, int disposal);
+
+// The colours of the GIFs that try the walk's budget and the box, by index: black,
+// white, red, blue.
+std::vector<QRgb> budgetColours();
+// 1,000 frames of one pixel each, spread over the largest screen.
+QByteArray pixelsOnTheLargestScreen();
+// 60 whole frames of a screen a little larger than the box, as faces often are, each a
+// different stripe pattern.
+QByteArray ordinaryFace();
+
+// A frame of `width` x `height` at the top left, all of colour `index`.
+RawImage filledImage(int width, int height, std::uint8_t index);
+// The colours of the GIFs below, by index: red, green, blue, white.
+std::vector<QRgb> primaryColours();
+// A GIF of 4 x 4 whose frames are red, green, blue ... one per delay given (hundredths).
+QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops);
+// A GIF of `frames` frames of 1 x 1.
+QByteArray tinyFrames(int frames);
 
 }  // namespace moxilo::animation::testing

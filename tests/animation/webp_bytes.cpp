@@ -129,4 +129,14 @@ QImage filled(QSize size, QRgb colour) {
     return image;
 }
 
+QByteArray movingWebp(const std::vector<int>& delaysMs, int plays,
+                      const std::vector<QRgb>& colours) {
+    std::vector<PlacedFrame> frames;
+    for (std::size_t i = 0; i < delaysMs.size(); ++i) {
+        frames.push_back(
+            {.image = filled(QSize(4, 4), colours[i % colours.size()]), .durationMs = delaysMs[i]});
+    }
+    return placedAnimation(QSize(4, 4), plays, frames);
+}
+
 }  // namespace moxilo::animation::testing

@@ -49,4 +49,8 @@ QByteArray placedAnimation(QSize canvas, int plays, const std::vector<PlacedFram
 // A square of one colour.
 QImage filled(QSize size, QRgb colour);
 
+// A 4 x 4 animation whose frames take `colours` in turn, one per delay, played `plays` times.
+QByteArray movingWebp(const std::vector<int>& delaysMs, int plays,
+                      const std::vector<QRgb>& colours);
+
 }  // namespace moxilo::animation::testing

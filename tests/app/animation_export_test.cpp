@@ -22,7 +22,6 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
-#include "shown_picture.h"
 #include "thread_limit.h"
 #include "widgets/picture_box.h"
 
@@ -97,12 +96,12 @@ int outputWithoutWorkersOutcome() {
     BackgroundTasks writing;
     const QTemporaryDir folder;
     MainWindow window;
-    PictureOutput& output = *wireWindow(window).output;
+    const WindowParts parts = wireWindow(window, &writing);
+    PictureOutput& output = *parts.output;
     PictureBox* box = window.controls().pictureBox;
-    auto* player = new PicturePlayer(box, playing, &window);
-    output.exportAnimationsOf(*player, writing);
+    new PicturePlayer(box, *parts.stage, playing, &window);
     const QByteArray gif = twoFrames();
-    player->show(shownPictureOf(QImage::fromData(gif), gif, box->size()));
+    parts.stage->show(pictures::shownPictureOf(QImage::fromData(gif), gif, box->size()));
     keepOnePaintingThread();
     threads.none();
     if (!output.moving()) {

@@ -31,7 +31,6 @@
 #include "moxilo/gui_test/wait.h"
 #include "picture_intake.h"
 #include "program_wiring.h"
-#include "shown_picture.h"
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
@@ -387,7 +386,7 @@ TEST_F(EditHistoryTest, PictureStepsPastTheBudgetKeepNoFullSizePhotos) {
     qint64 peak = 0;
     for (int step = 0; step < 100; ++step) {
         {
-            ShownPicture photo;
+            pictures::ShownPicture photo;
             photo.picture = QImage(pixels.data(), kWidth, kHeight, QImage::Format_RGB32, released,
                                    &photosAlive);
             ++photosAlive;

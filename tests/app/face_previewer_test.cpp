@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
@@ -17,9 +18,13 @@
 #include "face_picture.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
+#include "moxilo/export/picture_file.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
+#include "moxilo/pictures/picture_stage.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "picture_intake.h"
+#include "picture_output.h"
 #include "program_wiring.h"
 #include "running_site.h"
 #include "widgets/catalogue_list.h"
@@ -109,6 +114,37 @@ TEST_F(FacePreviewerTest, ClickOnEmptySpaceEmptiesTheBoxAndRecordsNoStep) {
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(gui_test::waitUntil([this] { return box()->picture().isNull(); }));
     EXPECT_EQ(history.count(), steps);
+}
+
+// A face clicked, the user's file and a step taken back all go on the one stage,
+// which the box shows and the output names from.
+TEST_F(FacePreviewerTest, AFaceAFileAndAnUndoAllLandOnTheOneStage) {
+    const auto& stage = *window.findChild<pictures::PictureStage*>();
+    const auto& output = *window.findChild<PictureOutput*>();
+    const std::u16string faceName =
+        exporting::pictureFileStem(std::u16string(list()->catalogue().rows().title(1)));
+    clickRow(1);
+    ASSERT_TRUE(gui_test::waitUntil([this] { return !box()->picture().isNull(); }));
+    const QImage face = box()->picture();
+    EXPECT_EQ(stage.shown().picture, face);
+    EXPECT_FALSE(stage.name().has_value()) << "a face is named by the selection";
+    EXPECT_EQ(output.pictureName(), faceName);
+
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("我的图.png"));
+    QImage own(30, 20, QImage::Format_RGB32);
+    own.fill(qRgb(9, 8, 7));
+    ASSERT_TRUE(own.save(path));
+    window.findChild<PictureIntake*>()->openFile(path);
+    ASSERT_TRUE(gui_test::waitUntil([&] { return stage.name() == QStringLiteral("我的图"); }));
+    EXPECT_EQ(box()->picture(), stage.shown().picture);
+    EXPECT_EQ(output.pictureName(), u"我的图");
+
+    window.findChild<EditHistory*>()->mutableStack().undo();
+    ASSERT_TRUE(gui_test::waitUntil([&] { return box()->picture() == face; }));
+    EXPECT_EQ(stage.shown().picture, face);
+    EXPECT_FALSE(stage.name().has_value());
+    EXPECT_EQ(output.pictureName(), faceName);
 }
 
 TEST_F(FacePreviewerTest, KeyboardSelectionChangesNothing) {

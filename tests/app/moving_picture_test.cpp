@@ -31,11 +31,9 @@
 
 #include "catalogue_browser.h"
 #include "edit_history.h"
-#include "frame_playback.h"
 #include "frame_psnr.h"
 #include "gif_bytes.h"
 #include "main_window.h"
-#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/app/background_tasks.h"
@@ -43,13 +41,16 @@
 #include "moxilo/export/frame_layers.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/socket.h"
+#include "moxilo/pictures/boxed_frames.h"
+#include "moxilo/pictures/frame_playback.h"
+#include "moxilo/pictures/picture_stage.h"
+#include "moxilo/pictures/shown_picture.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "picture_drag.h"
 #include "picture_intake.h"
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
-#include "shown_picture.h"
 #include "webp_bytes.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -58,181 +59,13 @@
 namespace moxilo::app {
 namespace {
 
-using animation::testing::GifBytes;
-using animation::testing::RawImage;
+using animation::testing::movingGif;
+using animation::testing::tinyFrames;
+using pictures::ShownPicture;
 
 constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kBlue = 0xFF0000FF;
-const std::vector<QRgb> kColours = {kRed, kGreen, kBlue, 0xFFFFFFFF};
-
-RawImage filledImage(int width, int height, std::uint8_t index) {
-    return {0,
-            0,
-            width,
-            height,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, index),
-            false,
-            {}};
-}
-
-// A GIF of 4 x 4 whose frames are red, green, blue ... one per delay given.
-QByteArray movingGif(const std::vector<int>& delaysHundredths, std::optional<int> loops) {
-    GifBytes gif;
-    gif.screen(4, 4, kColours);
-    if (loops) {
-        gif.loop(*loops);
-    }
-    for (std::size_t i = 0; i < delaysHundredths.size(); ++i) {
-        gif.control(1, delaysHundredths[i])
-            .image(filledImage(4, 4, static_cast<std::uint8_t>(i % 3)));
-    }
-    return gif.trailer().bytes();
-}
-
-// The same as a WebP: 4 x 4, red, green, blue ... one per delay, played `plays` times.
-QByteArray movingWebp(const std::vector<int>& delaysMs, int plays) {
-    std::vector<animation::testing::PlacedFrame> frames;
-    for (std::size_t i = 0; i < delaysMs.size(); ++i) {
-        frames.push_back({.image = animation::testing::filled(QSize(4, 4), kColours[i % 3]),
-                          .durationMs = delaysMs[i]});
-    }
-    return animation::testing::placedAnimation(QSize(4, 4), plays, frames);
-}
-
-QImage decodedStill(const QByteArray& bytes) {
-    return QImage::fromData(bytes);
-}
-
-struct PlaybackCase {
-    const char* name;
-    std::vector<int> delaysHundredths;
-    std::optional<int> loops;
-    std::vector<int> expectedDelaysMs;  // every frame played, in order
-};
-
-class FramePlaybackTest : public ::testing::TestWithParam<PlaybackCase> {};
-
-TEST_P(FramePlaybackTest, PlaysEachFrameForItsDelayAsOftenAsTheLoopCountSays) {
-    const PlaybackCase& played = GetParam();
-    const QSize box(6, 3);
-    FramePlayback playback(movingGif(played.delaysHundredths, played.loops), box);
-    std::vector<int> delays;
-    const std::size_t bound = played.expectedDelaysMs.size() + 5;
-    for (std::size_t i = 0; i < bound; ++i) {
-        const std::optional<PlayedFrame> frame = playback.next();
-        if (!frame) {
-            break;
-        }
-        ASSERT_EQ(frame->image.size(), box) << "stretched over the box";
-        const QRgb expected = kColours[i % played.delaysHundredths.size() % 3];
-        EXPECT_EQ(frame->image.pixel(5, 2), expected) << "frame " << i;
-        delays.push_back(frame->delayMs);
-    }
-    EXPECT_EQ(delays, played.expectedDelaysMs);
-    EXPECT_TRUE(playback.outcome().ok());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FramePlaybackTest,
-    ::testing::Values(
-        PlaybackCase{"NoLoopCountPlaysOnce", {5, 30, 1}, std::nullopt, {50, 300, 100}},
-        PlaybackCase{"LoopCountOneRepeatsOnce", {5, 30}, 1, {50, 300, 50, 300}},
-        PlaybackCase{"ZeroDelaysPlayAtATenthOfASecond", {0, 0, 1}, std::nullopt, {100, 100, 100}}),
-    [](const auto& instance) { return std::string(instance.param.name); });
-
-TEST(FramePlaybackTest, LoopCountZeroGoesRoundWithoutEnd) {
-    FramePlayback playback(movingGif({4, 6}, 0), QSize(4, 4));
-    for (int i = 0; i < 41; ++i) {
-        const std::optional<PlayedFrame> frame = playback.next();
-        ASSERT_TRUE(frame.has_value()) << "ended at frame " << i;
-        EXPECT_EQ(frame->delayMs, i % 2 == 0 ? 40 : 60);
-    }
-}
-
-// A GIF of `frames` frames of 1 x 1.
-QByteArray tinyFrames(int frames) {
-    GifBytes gif;
-    gif.screen(1, 1, kColours);
-    for (int i = 0; i < frames; ++i) {
-        gif.control(0, 5).image(filledImage(1, 1, static_cast<std::uint8_t>(i % 3)));
-    }
-    return gif.trailer().bytes();
-}
-
-struct ShowCase {
-    const char* name;
-    QByteArray bytes;
-    bool moves;
-    const char* notePrefix;  // empty: no note
-};
-
-class ShownPictureTest : public ::testing::TestWithParam<ShowCase> {};
-
-TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
-    const ShowCase& shown = GetParam();
-    const QImage still = decodedStill(shown.bytes);
-    const ShownPicture picture = shownPictureOf(still, shown.bytes, QSize(8, 8));
-    EXPECT_EQ(picture.playback != nullptr, shown.moves);
-    const QString notePrefix = QString::fromUtf8(shown.notePrefix);
-    EXPECT_EQ(picture.note.isEmpty(), notePrefix.isEmpty()) << picture.note.toStdString();
-    EXPECT_TRUE(notePrefix.isEmpty() || picture.note.startsWith(notePrefix));
-    if (shown.moves) {
-        EXPECT_EQ(picture.picture.size(), QSize(8, 8));
-        EXPECT_EQ(picture.picture.pixel(0, 0), kRed) << "the first frame";
-        EXPECT_EQ(picture.delayMs, 70);
-    } else {
-        EXPECT_EQ(picture.picture, still) << "the still decoder's picture, as before";
-    }
-}
-
-QByteArray cutShort(QByteArray bytes) {
-    bytes.chop(6);
-    return bytes;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShownPictureTest,
-    ::testing::Values(
-        ShowCase{"MovingGif", movingGif({7, 7, 7}, 0), true, ""},
-        ShowCase{"OneFrameGif", movingGif({7}, 0), false, ""},
-        ShowCase{"Png", test_pictures::encodedPicture(QImage(3, 3, QImage::Format_RGB32), "PNG"),
-                 false, ""},
-        ShowCase{"OverAThousandFrames", tinyFrames(animation::kMaxFrames + 1), false, "动图太大："},
-        ShowCase{"ScreenPastTheLimit",
-                 GifBytes()
-                     .screen(animation::kMaxScreenSide + 1, 4, kColours)
-                     .image(filledImage(1, 1, 0))
-                     .image(filledImage(1, 1, 1))
-                     .trailer()
-                     .bytes(),
-                 false, "动图太大："},
-        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, "动图已损坏："},
-        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0), true, ""},
-        ShowCase{"OneFrameWebp", movingWebp({70}, 0), false, ""},
-        ShowCase{"WebpOverAThousandFrames",
-                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0), false,
-                 "动图太大："},
-        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0)), false, "动图已损坏："}),
-    [](const auto& instance) { return std::string(instance.param.name); });
-
-TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
-    const QSize largest(animation::kMaxScreenSide, animation::kMaxScreenSide);
-    const QImage still(4, 4, QImage::Format_RGB32);
-    for (const int disposal : {DISPOSE_PREVIOUS, DISPOSE_DO_NOT}) {
-        const QByteArray bytes =
-            animation::testing::repeatedFrames(largest, animation::kMaxFrames, largest, disposal);
-        const ShownPicture picture = shownPictureOf(still, bytes, QSize(280, 220));
-        EXPECT_EQ(picture.playback, nullptr) << disposal;
-        EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
-        EXPECT_EQ(picture.picture, still);
-    }
-    const QByteArray pixels =
-        animation::testing::repeatedFrames(largest, animation::kMaxFrames, QSize(1, 1), 0);
-    const ShownPicture moving = shownPictureOf(still, pixels, QSize(280, 220));
-    EXPECT_NE(moving.playback, nullptr);
-    EXPECT_EQ(moving.picture.size(), QSize(280, 220));
-}
+const std::vector<QRgb> kColours = animation::testing::primaryColours();
 
 // The program's window with a moving GIF opened from a file.
 class PlayingInTheWindowTest : public ::testing::Test {
@@ -362,7 +195,7 @@ TEST_F(PlayingInTheWindowTest, AMovingPictureKeepsItsNameOnEveryFrameUntilAnothe
 
     ShownPicture face;  // as a face click shows one
     face.picture = QImage(4, 4, QImage::Format_RGB32);
-    player().show(face);
+    window.findChild<pictures::PictureStage*>()->show(face);
     EXPECT_EQ(output.pictureName(), u"表情") << "not the user's any more";
 }
 
@@ -382,9 +215,10 @@ std::vector<QImage> framesOf(const QByteArray& gif, std::vector<int>* delaysMs =
 // An animated WebP plays as a GIF does, and goes out as a GIF of its frames, its delays
 // and its plays.
 TEST_F(PlayingInTheWindowTest, AMovingWebpPlaysAndIsSavedAsAGif) {
-    open(movingWebp({70, 200, 350}, 3), QStringLiteral("sticker.webp"));
+    open(animation::testing::movingWebp({70, 200, 350}, 3, kColours),
+         QStringLiteral("sticker.webp"));
     ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
-    EXPECT_TRUE(gui_test::waitUntil([this] { return shownColour() == kGreen; }));
+    EXPECT_TRUE(gui_test::waitUntil([this] { return shownColour() == kColours[1]; }));
     auto& output = *window.findChild<PictureOutput*>();
     QSignalSpy written(&output, &PictureOutput::gifWritten);
     const QString path = folder.filePath(QStringLiteral("out.gif"));
@@ -428,7 +262,7 @@ protected:
         const QImage shown = box()->picture();
         std::vector<QImage> copies;
         for (const QImage& frame : framesOf(source)) {
-            box()->setPicture(animation::boxFrame(frame, box()->size()));
+            box()->setPicture(pictures::boxFrame(frame, box()->size()));
             copies.push_back(output().finishedPicture());
         }
         box()->setPicture(shown);
@@ -447,7 +281,7 @@ protected:
             ASSERT_EQ(frames[i].size(), QSize(280, 220));
             const double toCopy = animation::psnrDb(copies[i], frames[i]);
             EXPECT_GT(toCopy, 30) << "frame " << i;
-            const QImage bare = animation::boxFrame(framesOf(source)[i], box()->size())
+            const QImage bare = pictures::boxFrame(framesOf(source)[i], box()->size())
                                     .convertToFormat(QImage::Format_RGB32);
             EXPECT_LT(animation::psnrDb(bare, frames[i]), toCopy - 5)
                 << "no caption in frame " << i;
@@ -555,7 +389,7 @@ TEST_F(MovingOutputTest, AFrameComposedBetweenTheLayersIsItsStillCopy) {
     const exporting::FrameLayers layers =
         exporting::takeFrameLayers(*window.controls().pictureFrame, *box(), box()->size());
     for (const QImage& frame :
-         {seeThrough, animation::boxFrame(framesOf(source).at(1), box()->size())}) {
+         {seeThrough, pictures::boxFrame(framesOf(source).at(1), box()->size())}) {
         box()->setPicture(frame);
         EXPECT_EQ(exporting::composeFrame(layers, frame), output().finishedPicture());
     }

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -34,10 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "edit_history.h"
 #include "main_window.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/gui_test/wait.h"
+#include "moxilo/pictures/picture_stage.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "moxilo/test_pictures/foreign_offer.h"
 #include "picture_drag.h"
@@ -283,6 +286,40 @@ TEST_F(PictureActionsTest, NameIsTheSelectedFacesTitleElseTheDefault) {
     // A face shown by the previewer is not one of ours: the title still names it.
     box()->setPicture(filled(qRgb(1, 2, 3)));
     EXPECT_EQ(output.pictureName(), u"熊猫_头");
+}
+
+// A picture comes back from the history with the name it showed with, whichever
+// of the stage's watchers hears of it first: a pasted picture stays unnamed
+// rather than taking the selected face's title, and the box shows what is on stage.
+TEST_F(PictureActionsTest, APictureTakenBackOrRepeatedKeepsTheNameItShowedWith) {
+    auto* list = window.controls().catalogueList;
+    list->mutableCatalogue().appendRows({{u"101", u"熊猫/头?"}});
+    list->selectRow(0);
+    exporting::copyToClipboard(filled(qRgb(7, 7, 7)), *QApplication::clipboard());
+    intake.paste();
+    settle();
+    open(pictureFile(QStringLiteral("猫.png"), qRgb(0, 0, 255)));
+    QUndoStack& history = window.findChild<EditHistory*>()->mutableStack();
+    const auto& stage = *window.findChild<pictures::PictureStage*>();
+    struct Step {
+        const char* name;
+        std::function<void()> take;
+        QRgb colour;
+        std::u16string pictureName;
+    };
+    const Step steps[] = {
+        {"undo to the pasted picture", [&] { history.undo(); }, qRgb(7, 7, 7), u"表情"},
+        {"redo to the file", [&] { history.redo(); }, qRgb(0, 0, 255), u"猫"},
+        {"undo again", [&] { history.undo(); }, qRgb(7, 7, 7), u"表情"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.take();
+        settle();
+        EXPECT_EQ(shownColour(), step.colour);
+        EXPECT_EQ(box()->picture(), stage.shown().picture) << "the box shows what is on stage";
+        EXPECT_EQ(output.pictureName(), step.pictureName);
+    }
 }
 
 TEST_F(PictureActionsTest, KeysAreTheWindowsOnlyWhenNoControlUsesThem) {

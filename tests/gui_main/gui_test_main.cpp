@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 int main(int argc, char* argv[]) {
-    moxilo::catalogue::limitPictureMemory();
+    moxilo::pictures::limitPictureMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

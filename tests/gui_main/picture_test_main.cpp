@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 int main(int argc, char* argv[]) {
-    moxilo::catalogue::limitPictureMemory();
+    moxilo::pictures::limitPictureMemory();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

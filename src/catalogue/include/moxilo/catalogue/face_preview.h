@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <memory>
 #include <stop_token>
 #include <string_view>
 
@@ -25,5 +26,22 @@ QImage previewFace(const Site& site, std::string_view itemId, net::ResourceDownl
 // them); empty where previewFace gives no picture for want of bytes.
 QByteArray fetchFacePicture(const Site& site, std::string_view itemId,
                             net::ResourceDownloader& downloader, std::stop_token stop);
+
+// The faces of one site, fetched one after another over a connection they share.
+class FaceFetcher {
+public:
+    explicit FaceFetcher(Site site);
+    ~FaceFetcher();
+    FaceFetcher(const FaceFetcher&) = delete;
+    FaceFetcher& operator=(const FaceFetcher&) = delete;
+
+    // As fetchFacePicture.
+    [[nodiscard]] QByteArray fetch(std::string_view itemId, std::stop_token stop);
+
+private:
+    Site site_;
+    // Shared by the fetches, so they reuse its connection.
+    std::unique_ptr<net::ResourceDownloader> downloader_;
+};
 
 }  // namespace moxilo::catalogue

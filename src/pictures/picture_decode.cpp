@@ -1,4 +1,4 @@
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,7 +11,7 @@
 
 #include "webp_decode.h"
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 using namespace std::string_view_literals;
@@ -99,4 +99,4 @@ QImage decodePicture(std::span<const char> bytes) {
     return picture;
 }
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 
 // Far above a 280 x 220 face, far below what would hurt.
 inline constexpr int kPictureAllocationLimitMiB = 64;
@@ -30,4 +30,4 @@ void limitPictureMemory();
 // large for the bound limitPictureMemory() set.
 QImage decodePicture(std::span<const char> bytes);
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

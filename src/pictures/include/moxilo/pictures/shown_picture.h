@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "frame_playback.h"
+#include "moxilo/pictures/frame_playback.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 
 struct ShownPicture {
     // The still, or the first frame of one that moves; null: no picture.
@@ -35,4 +35,4 @@ QString damagedNote(const animation::GifOutcome& outcome);
 // are no GIF of more than one frame, or one past a limit, damaged or cut short.
 ShownPicture shownPictureOf(QImage picture, const QByteArray& bytes, QSize boxSize);
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

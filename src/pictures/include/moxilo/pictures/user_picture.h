@@ -17,7 +17,7 @@
 
 class QMimeData;
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 
 // No picture file the program reads is larger.
 inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{64} * 1024 * 1024;
@@ -55,4 +55,4 @@ bool offersPicture(const QMimeData& offer);
 PictureSource pictureSourceOf(const QMimeData& offer);
 UserPicture readPicture(const PictureSource& source);
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

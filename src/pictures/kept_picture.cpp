@@ -1,12 +1,13 @@
-#include "kept_picture.h"
+#include "moxilo/pictures/kept_picture.h"
 
 #include <utility>
 
-#include "shown_picture.h"
+#include "moxilo/pictures/shown_picture.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 
-KeptPicture KeptPictureBudget::keep(const ShownPicture& shown, const QString& name, QSize boxSize) {
+KeptPicture KeptPictureBudget::keep(const ShownPicture& shown, const std::optional<QString>& name,
+                                    QSize boxSize) {
     const qint64 size = shown.bytes.size();
     if (size > 0 && size <= limit_ - *inUse_) {
         return {std::make_shared<const QByteArray>(shown.bytes), {}, name, charge(size)};
@@ -25,4 +26,4 @@ std::shared_ptr<const void> KeptPictureBudget::charge(qint64 size) {
     return {nullptr, [inUse = inUse_, size](const void* /*nothing*/) { *inUse -= size; }};
 }
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

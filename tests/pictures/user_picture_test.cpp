@@ -1,7 +1,7 @@
 // Pictures the user brings are read with the limits faces are read with, and
 // anything that cannot be read comes back with a reason instead of a picture.
 
-#include "moxilo/catalogue/user_picture.h"
+#include "moxilo/pictures/user_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@
 #include "moxilo/test_pictures/foreign_offer.h"
 #include "webp_bytes.h"
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 QImage smallPicture() {
@@ -339,4 +339,4 @@ TEST_F(PictureFileTest, WhatAnOfferGivesIsReadAfterTheOfferIsGoneOnAnotherThread
 }
 
 }  // namespace
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

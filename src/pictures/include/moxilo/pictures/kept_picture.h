@@ -12,8 +12,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 
 struct ShownPicture;
 
@@ -21,7 +22,7 @@ struct KeptPicture {
     // Read again when the picture comes back; none: `still` comes back as it is.
     std::shared_ptr<const QByteArray> bytes;
     QImage still;
-    QString name;  // the user's name for it; empty: none of its own
+    std::optional<QString> name;  // as the stage named it
     // What it counts against its budget, given back when the last copy of it goes.
     std::shared_ptr<const void> charge;
 };
@@ -32,9 +33,10 @@ public:
     explicit KeptPictureBudget(qint64 limitBytes)
         : inUse_(std::make_shared<qint64>(0)), limit_(limitBytes) {}
 
-    // `shown`, named `name`: its bytes when they fit what is left of the limit,
+    // `shown`, named `name` as on stage: its bytes when they fit what is left of the limit,
     // its decoded picture, made no larger than `boxSize`, otherwise.
-    [[nodiscard]] KeptPicture keep(const ShownPicture& shown, const QString& name, QSize boxSize);
+    [[nodiscard]] KeptPicture keep(const ShownPicture& shown, const std::optional<QString>& name,
+                                   QSize boxSize);
     [[nodiscard]] qint64 bytesInUse() const { return *inUse_; }
 
 private:
@@ -45,4 +47,4 @@ private:
     qint64 limit_;
 };
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

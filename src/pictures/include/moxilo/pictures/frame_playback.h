@@ -12,10 +12,10 @@
 
 #include <optional>
 
-#include "moxilo/animation/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
+#include "moxilo/pictures/boxed_frames.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 
 struct PlayedFrame {
     QImage image;  // box-sized
@@ -39,8 +39,8 @@ private:
 
     QByteArray gif_;
     animation::GifFrameWalk walk_;
-    animation::BoxedFrames boxed_;
+    pictures::BoxedFrames boxed_;
     int playsEnded_ = 0;
 };
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

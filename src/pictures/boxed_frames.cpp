@@ -1,10 +1,10 @@
-#include "moxilo/animation/boxed_frames.h"
+#include "moxilo/pictures/boxed_frames.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace moxilo::animation {
+namespace moxilo::pictures {
 namespace {
 
 using AxisCoverage = BoxedFrames::AxisCoverage;
@@ -141,4 +141,4 @@ void BoxedFrames::coverBox(const QImage& frame, QRect boxArea) {
     }
 }
 
-}  // namespace moxilo::animation
+}  // namespace moxilo::pictures

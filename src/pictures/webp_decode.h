@@ -7,10 +7,10 @@
 
 #include <span>
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 
 // A null image for bytes libwebp cannot decode, or a picture whose pixels would take more
 // than `limitBytes`.
 QImage decodeWebp(std::span<const char> bytes, qsizetype limitBytes);
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "kept_picture.h"
-#include "shown_picture.h"
+#include "moxilo/pictures/kept_picture.h"
+#include "moxilo/pictures/shown_picture.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 namespace {
 
 constexpr QSize kBox(280, 220);
@@ -115,4 +115,4 @@ TEST(KeptPictureBudgetTest, BytesLetGoMakeRoomAgainAndMayOutliveTheBudget) {
 }
 
 }  // namespace
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

@@ -1,8 +1,8 @@
-#include "frame_playback.h"
+#include "moxilo/pictures/frame_playback.h"
 
 #include <utility>
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 
 FramePlayback::FramePlayback(QByteArray gif, QSize boxSize)
     : gif_(gif), walk_(std::move(gif)), boxed_(boxSize) {}
@@ -32,4 +32,4 @@ std::optional<PlayedFrame> FramePlayback::next() {
     return PlayedFrame{boxed_.follow(walk_.frame(), walk_.changedArea()), walk_.delayMs()};
 }
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace moxilo::animation {
+namespace moxilo::pictures {
 
 // A composed frame stretched whole over a box of `boxSize`, as the box shows a still.
 QImage boxFrame(const QImage& frame, QSize boxSize);
@@ -44,4 +44,4 @@ private:
     AxisCoverage down_;
 };
 
-}  // namespace moxilo::animation
+}  // namespace moxilo::pictures

@@ -1,12 +1,12 @@
-#include "shown_picture.h"
+#include "moxilo/pictures/shown_picture.h"
 
 #include <span>
 #include <utility>
 
 #include "moxilo/animation/gif_summary.h"
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
-namespace moxilo::app {
+namespace moxilo::pictures {
 namespace {
 
 ShownPicture still(QImage picture, QString note = {}) {
@@ -20,8 +20,8 @@ ShownPicture still(QImage picture, QString note = {}) {
 ShownPicture decidedPicture(QImage picture, const QByteArray& bytes, QSize boxSize) {
     const std::span<const char> data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     // An animated WebP moves, and is held to the limits, as a GIF is.
-    const std::optional<catalogue::PictureFormat> format = catalogue::pictureFormatOf(data);
-    if (format != catalogue::PictureFormat::gif && format != catalogue::PictureFormat::webp) {
+    const std::optional<PictureFormat> format = pictureFormatOf(data);
+    if (format != PictureFormat::gif && format != PictureFormat::webp) {
         return still(std::move(picture));
     }
     const animation::GifSummary summary = animation::inspectGif(data);
@@ -68,4 +68,4 @@ ShownPicture shownPictureOf(QImage picture, const QByteArray& bytes, QSize boxSi
     return shown;
 }
 
-}  // namespace moxilo::app
+}  // namespace moxilo::pictures

@@ -1,4 +1,4 @@
-#include "moxilo/catalogue/user_picture.h"
+#include "moxilo/pictures/user_picture.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <utility>
 
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 constexpr std::array kPictureTypes{"image/png", "image/jpeg",  "image/gif",
@@ -178,4 +178,4 @@ UserPicture readPicture(const PictureSource& source) {
     return failed(std::get<NoPicture>(source).why);
 }
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

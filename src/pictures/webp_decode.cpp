@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 const std::uint8_t* bytesOf(std::span<const char> bytes) {
@@ -73,4 +73,4 @@ QImage decodeWebp(std::span<const char> bytes, qsizetype limitBytes) {
     return decodeInto(bytesOf(bytes), bytes.size(), picture, QPoint(0, 0)) ? picture : QImage();
 }
 
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures

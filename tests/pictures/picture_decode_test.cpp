@@ -1,7 +1,7 @@
 // Which downloaded bytes become a picture: the format is chosen from the first
 // bytes, and only JPEG, PNG, GIF and BMP are decoded.
 
-#include "moxilo/catalogue/picture_decode.h"
+#include "moxilo/pictures/picture_decode.h"
 
 #include <QImageReader>
 
@@ -17,7 +17,7 @@
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "webp_bytes.h"
 
-namespace moxilo::catalogue {
+namespace moxilo::pictures {
 namespace {
 
 using namespace std::string_literals;
@@ -188,4 +188,4 @@ TEST(PictureMemoryLimitTest, APictureLargerThanTheLimitIsRefused) {
 }
 
 }  // namespace
-}  // namespace moxilo::catalogue
+}  // namespace moxilo::pictures
