@@ -100,6 +100,12 @@ void FaceLibrary::record(FaceToKeep face) {
         QStringLiteral("记录失败："));
 }
 
+void FaceLibrary::rememberCatalogueRows(std::vector<my_faces::CatalogueRow> rows) {
+    runWrite([rows = std::move(rows)](
+                 my_faces::Store& store) { return store.rememberCatalogueRows(rows); },
+             QStringLiteral("记录目录失败："));
+}
+
 void FaceLibrary::markUsed(std::int64_t id, my_faces::Moment when) {
     runWrite([id, when](my_faces::Store& store) { return store.markUsed(id, when); },
              QStringLiteral("记录失败："));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interface_mailbox.h"
 #include "latest_only.h"
@@ -51,6 +52,7 @@ public:
 
     // Each write is followed by `changed` when done, or `failed` when not.
     void record(FaceToKeep face);
+    void rememberCatalogueRows(std::vector<my_faces::CatalogueRow> rows);
     void markUsed(std::int64_t id, my_faces::Moment when);
     void setFavourite(std::int64_t id, bool favourite);
     void remove(std::int64_t id);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,10 +106,11 @@ MyFacesWindow::MyFacesWindow(FaceLibrary& library, QWidget* parent)
             searchAgain();
         }
     });
-    // Enter on a thumbnail, or a double click.
-    connect(faceList_, &QListView::activated, this, [this](const QModelIndex& index) {
+    // Not `activated`: where the style activates on a single click, a click would send.
+    connect(faceList_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         emit sendRequested(faces_->faces().at(static_cast<std::size_t>(index.row())));
     });
+    faceList_->installEventFilter(this);
     connect(faceList_, &QWidget::customContextMenuRequested, this, &MyFacesWindow::showMenuAt);
     connect(faceList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MyFacesWindow::followSelection);
@@ -143,6 +145,17 @@ void MyFacesWindow::showEvent(QShowEvent* event) {
     searchBox_->selectAll();
     // The library may have changed while the window was hidden.
     searchAgain();
+}
+
+bool MyFacesWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == faceList_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            sendSelectedOrFirst();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyFacesWindow::searchAgain() {

@@ -49,6 +49,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter on the thumbnails sends, as in the search box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void searchAgain();
