@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -30,6 +29,7 @@
 #include "gif_bytes.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
+#include "moxilo/test_pictures/encoded_picture.h"
 #include "my_faces_window.h"
 
 namespace moxilo::app {
@@ -44,11 +44,7 @@ my_faces::Moment at(int seconds) {
 QByteArray pngOf(QRgb colour) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return png;
+    return test_pictures::encodedPicture(image, "PNG");
 }
 
 QByteArray readAll(const QString& path) {
