@@ -111,6 +111,7 @@ MyFacesWindow::MyFacesWindow(FaceLibrary& library, QWidget* parent)
         emit sendRequested(faces_->faces().at(static_cast<std::size_t>(index.row())));
     });
     faceList_->installEventFilter(this);
+    searchBox_->installEventFilter(this);
     connect(faceList_, &QWidget::customContextMenuRequested, this, &MyFacesWindow::showMenuAt);
     connect(faceList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MyFacesWindow::followSelection);
@@ -148,12 +149,20 @@ void MyFacesWindow::showEvent(QShowEvent* event) {
 }
 
 bool MyFacesWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == faceList_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            sendSelectedOrFirst();
-            return true;
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    if (watched == faceList_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        sendSelectedOrFirst();
+        return true;
+    }
+    if (watched == searchBox_ && key == Qt::Key_Down && faces_->rowCount() > 0) {
+        faceList_->setFocus(Qt::TabFocusReason);
+        if (!selectedFace()) {
+            faceList_->setCurrentIndex(faces_->index(0));
         }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -49,7 +49,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Enter on the thumbnails sends, as in the search box.
+    // Enter on the thumbnails sends, as in the search box; Down in the search box
+    // goes to the thumbnails.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -234,6 +235,19 @@ TEST_F(MyFacesWindowTest, EnterOrADoubleClickAsksToSendTheFace) {
     EXPECT_EQ(sent.at(3).at(0).value<my_faces::Face>().id, idOf(0));
 }
 
+TEST_F(MyFacesWindowTest, DownGoesFromTheSearchBoxToTheFaces) {
+    keep({face("一", qRgb(200, 0, 0), 1), face("二", qRgb(0, 200, 0), 2)});
+    showWindow();
+    ASSERT_TRUE(waitUntil([this] { return QApplication::focusWidget() == &searchBox(); }));
+    QSignalSpy sent(&window, &MyFacesWindow::sendRequested);
+    QTest::keyClick(&searchBox(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), &faceList());
+    QTest::keyClick(&faceList(), Qt::Key_Right);
+    QTest::keyClick(&faceList(), Qt::Key_Return);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).at(0).value<my_faces::Face>().id, idOf(1));
+}
+
 TEST_F(MyFacesWindowTest, EditAsksForTheSelectedFaceWithItsCaptions) {
     keep({face("好囧", qRgb(200, 0, 0), 1), face("开心", qRgb(0, 200, 0), 2)});
     showWindow();
@@ -364,6 +378,28 @@ TEST_F(MyFacesWindowTest, ADraggedFaceOffersItsKeptBytesAndAFileNamedByItsWords)
         EXPECT_EQ(offered->urls().front().fileName(), QStringLiteral("动.gif"));
         EXPECT_EQ(readAll(offered->urls().front().toLocalFile()), gif);
     }
+}
+
+TEST_F(MyFacesWindowTest, DraggingAThumbnailOutDragsItsFace) {
+    // The dragged file goes into the temporary folder: the test's own.
+    QTemporaryDir temporary;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    keep({face("好囧", qRgb(200, 0, 0), 1)});
+    showWindow();
+    const QPoint from =
+        faceList().viewport()->mapTo(&window, faceList().visualRect(model().index(0)).center());
+    const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 0);
+    QWindow* handle = window.windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(1, 0));  // the view's drag begins at the second move
+    QTest::mouseMove(handle, to);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    qputenv("TMPDIR", previous);
+    QDirIterator made(temporary.path(), {QStringLiteral("好囧.png")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    ASSERT_TRUE(made.hasNext()) << "no file went out";
+    EXPECT_EQ(readAll(made.next()), pngOf(qRgb(200, 0, 0)));
 }
 
 TEST(FaceLibraryTest, ALibraryThatCannotOpenSaysSoAndFindsNothing) {
