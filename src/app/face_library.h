@@ -47,10 +47,12 @@ public:
     void open(std::filesystem::path folder, my_faces::Bounds bounds = {});
     [[nodiscard]] bool isOpen() const { return open_; }
 
-    // `found` follows, unless a newer search overtakes this one.
+    // `found` follows, unless a newer search overtakes this one. One searcher
+    // (the "我的表情" window): the searches of two would overtake each other.
     void search(my_faces::Query query);
 
-    // Each write is followed by `changed` when done, or `failed` when not.
+    // Each write is followed by `changed`, after `failed` when it failed (a
+    // failed write may still have dropped something).
     void record(FaceToKeep face);
     void rememberCatalogueRows(std::vector<my_faces::CatalogueRow> rows);
     void markUsed(std::int64_t id, my_faces::Moment when);
