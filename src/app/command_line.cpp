@@ -1,6 +1,8 @@
 #include "command_line.h"
 
 #include <QCommandLineOption>
+#include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace moxilo::app {
@@ -15,6 +17,24 @@ std::string notASiteRoot(std::string_view address, std::string_view reason) {
     message.append(address).append("\" is not a site root: ").append(reason);
     message.append("; give http://host[:port] or https://host[:port]");
     return message;
+}
+
+// A file named on the command line as a path, or as a file: address as some
+// launchers give it. Other addresses are no files; an empty name names none.
+std::optional<QString> picturePathOf(const QString& argument, const QString& currentFolder) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    QString path = argument;
+    if (scheme.match(argument).hasMatch()) {
+        const QUrl url(argument);
+        if (!url.isLocalFile()) {
+            return std::nullopt;
+        }
+        path = url.toLocalFile();
+    }
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::cleanPath(QDir(currentFolder).absoluteFilePath(path));
 }
 
 }  // namespace
@@ -61,11 +81,16 @@ CommandLine::CommandLine() {
         kDemoOption,
         QStringLiteral("Browse the bundled demo catalogue, started on a free loopback port and "
                        "ended with the program.")));
+    parser_.addPositionalArgument(
+        QStringLiteral("picture"),
+        QStringLiteral("A picture to open at start: PNG, JPEG, GIF, BMP or WebP. Of several, "
+                       "the first is opened."),
+        QStringLiteral("[picture...]"));
 }
 
 Launch CommandLine::decide(const QStringList& arguments,
                            const std::optional<SettingsSite>& settingsSite,
-                           std::string_view builtInSite) {
+                           std::string_view builtInSite, const QString& currentFolder) {
     if (!parser_.parse(arguments)) {
         return {Launch::Action::Refuse, {}, false, parser_.errorText().toStdString()};
     }
@@ -75,13 +100,28 @@ Launch CommandLine::decide(const QStringList& arguments,
     if (parser_.isSet(QStringLiteral("version"))) {
         return {Launch::Action::ShowVersion, {}, false, {}};
     }
-    if (!parser_.positionalArguments().isEmpty()) {
-        return {
-            Launch::Action::Refuse,
-            {},
-            false,
-            "unexpected argument \"" + parser_.positionalArguments().first().toStdString() + "\""};
+    QStringList pictures;
+    for (const QString& argument : parser_.positionalArguments()) {
+        const std::optional<QString> path = picturePathOf(argument, currentFolder);
+        if (!path) {
+            return {Launch::Action::Refuse,
+                    {},
+                    false,
+                    "unexpected argument \"" + argument.toStdString() +
+                        "\": pictures are named by their files, a site is given with --site"};
+        }
+        pictures << *path;
     }
+    Launch launch = decideSite(settingsSite, builtInSite);
+    if (launch.action == Launch::Action::Run && !pictures.isEmpty()) {
+        launch.picture = pictures.first();
+        launch.picturesLeftOut = static_cast<int>(pictures.size()) - 1;
+    }
+    return launch;
+}
+
+Launch CommandLine::decideSite(const std::optional<SettingsSite>& settingsSite,
+                               std::string_view builtInSite) const {
     const bool demo = parser_.isSet(kDemoOption);
     if (demo && parser_.isSet(kSiteOption)) {
         return {Launch::Action::Refuse, {}, false, "--demo and --site cannot be used together"};

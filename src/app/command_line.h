@@ -33,9 +33,11 @@ struct SettingsSite {
 struct Launch {
     enum class Action { Run, ShowHelp, ShowVersion, Refuse };
     Action action = Action::Run;
-    std::string siteRoot;  // Run without demo: the catalogue site
-    bool demo = false;     // Run: start the bundled demo site and browse it
-    std::string error;     // Refuse: what is wrong, one line
+    std::string siteRoot;     // Run without demo: the catalogue site
+    bool demo = false;        // Run: start the bundled demo site and browse it
+    std::string error;        // Refuse: what is wrong, one line
+    QString picture;          // Run: a picture to open at start, an absolute path; empty: none
+    int picturesLeftOut = 0;  // Run: further pictures named, which are not opened
 };
 
 class CommandLine {
@@ -44,15 +46,19 @@ public:
 
     // `arguments` starts with the program name. A site given on the command
     // line wins over the settings file, which wins over `builtInSite`; a bad
-    // address is refused, never passed over for the next source.
+    // address is refused, never passed over for the next source. Pictures
+    // named by a relative path are found from `currentFolder`.
     [[nodiscard]] Launch decide(const QStringList& arguments,
                                 const std::optional<SettingsSite>& settingsSite,
-                                std::string_view builtInSite);
+                                std::string_view builtInSite, const QString& currentFolder);
 
     // Needs an application object: Qt names the program from it.
     [[nodiscard]] QString helpText() const { return parser_.helpText(); }
 
 private:
+    [[nodiscard]] Launch decideSite(const std::optional<SettingsSite>& settingsSite,
+                                    std::string_view builtInSite) const;
+
     QCommandLineParser parser_;
 };
 

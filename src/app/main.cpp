@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 
 #include <malloc.h>
@@ -64,8 +65,8 @@ int main(int argc, char* argv[]) {
     // Decided before any window system is reached: help, version and a bad
     // command line need no display.
     moxilo::app::CommandLine commandLine;
-    const Launch launch =
-        commandLine.decide(argumentsOf(argc, argv), siteFromSettings(), MOXILO_SITE_ROOT);
+    const Launch launch = commandLine.decide(argumentsOf(argc, argv), siteFromSettings(),
+                                             MOXILO_SITE_ROOT, QDir::currentPath());
     if (launch.action != Launch::Action::Run) {
         const QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(kName);

@@ -85,8 +85,9 @@ TEST_P(LaunchTest, Decides) {
         settings = SettingsSite{*expected.settingsSite, QStringLiteral("/home/u/moxilo.conf")};
     }
     CommandLine commandLine;
-    const Launch launch = commandLine.decide(
-        QStringList{QStringLiteral("moxilo")} + expected.arguments, settings, kBuiltIn);
+    const Launch launch =
+        commandLine.decide(QStringList{QStringLiteral("moxilo")} + expected.arguments, settings,
+                           kBuiltIn, QStringLiteral("/home/u"));
     EXPECT_EQ(launch.action, expected.action);
     EXPECT_EQ(launch.siteRoot, expected.siteRoot);
     EXPECT_EQ(launch.demo, expected.demo);
@@ -188,6 +189,59 @@ INSTANTIATE_TEST_SUITE_P(
             "version", {"--version"}, "gopher://a.example", Action::ShowVersion, "", false, ""},
         LaunchCase{"short_version", {"-v"}, std::nullopt, Action::ShowVersion, "", false, ""}),
     [](const ::testing::TestParamInfo<LaunchCase>& param) { return param.param.name; });
+
+struct PictureArgumentCase {
+    std::string name;
+    QStringList arguments;  // after the program name
+    QString picture;        // the absolute path opened at start; empty: none
+    int leftOut;
+    std::string error;  // a part of the refusal; empty: the program runs
+};
+
+void PrintTo(const PictureArgumentCase& picture, std::ostream* out) {
+    *out << picture.name;
+}
+
+class PictureArgumentTest : public ::testing::TestWithParam<PictureArgumentCase> {};
+
+TEST_P(PictureArgumentTest, NamesThePictureOpenedAtStart) {
+    const PictureArgumentCase& expected = GetParam();
+    CommandLine commandLine;
+    const Launch launch =
+        commandLine.decide(QStringList{QStringLiteral("moxilo")} + expected.arguments, std::nullopt,
+                           kBuiltIn, QStringLiteral("/home/u/faces"));
+    if (!expected.error.empty()) {
+        EXPECT_EQ(launch.action, Action::Refuse);
+        EXPECT_NE(launch.error.find(expected.error), std::string::npos) << launch.error;
+        return;
+    }
+    EXPECT_EQ(launch.action, Action::Run) << launch.error;
+    EXPECT_EQ(launch.picture, expected.picture);
+    EXPECT_EQ(launch.picturesLeftOut, expected.leftOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PictureArgumentTest,
+    ::testing::Values(
+        PictureArgumentCase{"none", {}, "", 0, ""},
+        PictureArgumentCase{
+            "relative_from_current_folder", {"a.png"}, "/home/u/faces/a.png", 0, ""},
+        PictureArgumentCase{"parent_folder_cleaned", {"../b.gif"}, "/home/u/b.gif", 0, ""},
+        PictureArgumentCase{"absolute_kept", {"/tmp/c d.jpg"}, "/tmp/c d.jpg", 0, ""},
+        PictureArgumentCase{"file_address", {"file:///tmp/%E5%9B%A7.webp"}, "/tmp/囧.webp", 0, ""},
+        PictureArgumentCase{
+            "the_first_of_several", {"a.png", "b.png", "c.png"}, "/home/u/faces/a.png", 2, ""},
+        PictureArgumentCase{
+            "with_a_site", {"--site", "http://b.example", "a.png"}, "/home/u/faces/a.png", 0, ""},
+        PictureArgumentCase{
+            "dash_name_after_double_dash", {"--", "-x.png"}, "/home/u/faces/-x.png", 0, ""},
+        PictureArgumentCase{"web_address_is_no_file",
+                            {"https://b.example/a.png"},
+                            "",
+                            0,
+                            "unexpected argument \"https://b.example/a.png\""},
+        PictureArgumentCase{"empty_name", {""}, "", 0, "unexpected argument \"\""}),
+    [](const ::testing::TestParamInfo<PictureArgumentCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace moxilo::app
