@@ -19,6 +19,26 @@ std::string notASiteRoot(std::string_view address, std::string_view reason) {
     return message;
 }
 
+Launch refusal(std::string error) {
+    Launch launch;
+    launch.action = Launch::Action::Refuse;
+    launch.error = std::move(error);
+    return launch;
+}
+
+Launch answer(Launch::Action action) {
+    Launch launch;
+    launch.action = action;
+    return launch;
+}
+
+Launch run(std::string siteRoot, bool demo) {
+    Launch launch;
+    launch.siteRoot = std::move(siteRoot);
+    launch.demo = demo;
+    return launch;
+}
+
 // A file named on the command line as a path, or as a file: address as some
 // launchers give it. Other addresses are no files; an empty name names none.
 std::optional<QString> picturePathOf(const QString& argument, const QString& currentFolder) {
@@ -92,23 +112,20 @@ Launch CommandLine::decide(const QStringList& arguments,
                            const std::optional<SettingsSite>& settingsSite,
                            std::string_view builtInSite, const QString& currentFolder) {
     if (!parser_.parse(arguments)) {
-        return {Launch::Action::Refuse, {}, false, parser_.errorText().toStdString()};
+        return refusal(parser_.errorText().toStdString());
     }
     if (parser_.isSet(QStringLiteral("help")) || parser_.isSet(QStringLiteral("help-all"))) {
-        return {Launch::Action::ShowHelp, {}, false, {}};
+        return answer(Launch::Action::ShowHelp);
     }
     if (parser_.isSet(QStringLiteral("version"))) {
-        return {Launch::Action::ShowVersion, {}, false, {}};
+        return answer(Launch::Action::ShowVersion);
     }
     QStringList pictures;
     for (const QString& argument : parser_.positionalArguments()) {
         const std::optional<QString> path = picturePathOf(argument, currentFolder);
         if (!path) {
-            return {Launch::Action::Refuse,
-                    {},
-                    false,
-                    "unexpected argument \"" + argument.toStdString() +
-                        "\": pictures are named by their files, a site is given with --site"};
+            return refusal("unexpected argument \"" + argument.toStdString() +
+                           "\": pictures are named by their files, a site is given with --site");
         }
         pictures << *path;
     }
@@ -124,33 +141,30 @@ Launch CommandLine::decideSite(const std::optional<SettingsSite>& settingsSite,
                                std::string_view builtInSite) const {
     const bool demo = parser_.isSet(kDemoOption);
     if (demo && parser_.isSet(kSiteOption)) {
-        return {Launch::Action::Refuse, {}, false, "--demo and --site cannot be used together"};
+        return refusal("--demo and --site cannot be used together");
     }
     if (demo) {
-        return {Launch::Action::Run, {}, true, {}};
+        return run({}, true);
     }
     if (parser_.isSet(kSiteOption)) {
         const SiteRootResult site = siteRootFrom(parser_.value(kSiteOption).toStdString());
         if (!site.error.empty()) {
-            return {Launch::Action::Refuse, {}, false, "--site: " + site.error};
+            return refusal("--site: " + site.error);
         }
-        return {Launch::Action::Run, site.root, false, {}};
+        return run(site.root, false);
     }
     if (settingsSite) {
         const SiteRootResult site = siteRootFrom(settingsSite->address.toStdString());
         if (!site.error.empty()) {
-            return {Launch::Action::Refuse,
-                    {},
-                    false,
-                    "site in " + settingsSite->file.toStdString() + ": " + site.error};
+            return refusal("site in " + settingsSite->file.toStdString() + ": " + site.error);
         }
-        return {Launch::Action::Run, site.root, false, {}};
+        return run(site.root, false);
     }
     const SiteRootResult site = siteRootFrom(builtInSite);
     if (!site.error.empty()) {
-        return {Launch::Action::Refuse, {}, false, "built-in site: " + site.error};
+        return refusal("built-in site: " + site.error);
     }
-    return {Launch::Action::Run, site.root, false, {}};
+    return run(site.root, false);
 }
 
 }  // namespace moxilo::app
