@@ -40,6 +40,9 @@ void FacePreviewer::preview() {
         },
         [this, aFace = row >= 0](const ShownPicture& picture) {
             player_->show(picture);
+            if (const std::optional<Failure> still = gifPlayFailure(picture.stillBecause)) {
+                emit failed(*still);
+            }
             pictureBox_->lower();
             // A click on empty space empties the box: no face of its own to take back.
             if (aFace) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "failure.h"
 #include "latest_only.h"
 #include "moxilo/catalogue/site.h"
 #include "shown_picture.h"
@@ -41,6 +42,8 @@ signals:
     // The face of the row clicked, `shown`, is in the picture box (a click on
     // empty space shows none).
     void faceShown(const ShownPicture& shown);
+    // The face shown is a GIF that shows still, for this reason.
+    void failed(const Failure& failure);
 
 private:
     void preview();

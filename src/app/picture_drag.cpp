@@ -13,7 +13,6 @@
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_drag_data.h"
 #include "picture_output.h"
-#include "shown_picture.h"
 #include "widgets/picture_box.h"
 
 namespace moxilo::app {
@@ -75,7 +74,7 @@ void PictureDrag::startDrag() {
                 return;
             }
             if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("拖出动图失败：") + gifReason(exported.outcome));
+                emit failed({Operation::dragGif, gifReason(exported.outcome)});
                 return;
             }
             taking->setGif(exported.bytes,
@@ -84,7 +83,7 @@ void PictureDrag::startDrag() {
     if (animated) {
         offered->announceGif();
     } else if (output_.moving()) {
-        emit failed(QStringLiteral("拖出动图失败：") + GifExports::noWorkerReason());
+        emit failed({Operation::dragGif, GifExports::noWorkerReason()});
     }
     emit dragStarted(*offered);
     const QPointer<QDrag> drag = new QDrag(pictureBox_);

@@ -36,7 +36,7 @@ PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox*
     pictureFrame_->installEventFilter(this);
 }
 
-void PictureIntake::startReading(const catalogue::PictureSource& source, QString failurePrefix,
+void PictureIntake::startReading(const catalogue::PictureSource& source, Operation operation,
                                  QString name, Arrival arrival) {
     reading_.start(
         [source, boxSize = pictureBox_->size()](const std::stop_token&) {
@@ -46,18 +46,22 @@ void PictureIntake::startReading(const catalogue::PictureSource& source, QString
             read.shown = shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
             return read;
         },
-        [this, failurePrefix = std::move(failurePrefix), name = std::move(name),
-         arrival](const PictureRead& read) { show(read, failurePrefix, name, arrival); });
+        [this, operation, name = std::move(name), arrival](const PictureRead& read) {
+            show(read, operation, name, arrival);
+        });
 }
 
-void PictureIntake::show(const PictureRead& read, const QString& failurePrefix, const QString& name,
+void PictureIntake::show(const PictureRead& read, Operation operation, const QString& name,
                          Arrival arrival) {
     if (read.shown.picture.isNull()) {
-        emit failed(failurePrefix + read.failure);
+        emit failed({operation, read.failure});
         return;
     }
-    emit failureCleared();  // the failure shown was that of an earlier load
+    emit pictureRead();
     player_->show(read.shown);
+    if (const std::optional<Failure> still = gifPlayFailure(read.shown.stillBecause)) {
+        emit failed(*still);
+    }
     pictureBox_->lower();
     if (arrival == Arrival::fresh) {
         emit pictureShown(read.shown, name);
@@ -67,7 +71,7 @@ void PictureIntake::show(const PictureRead& read, const QString& failurePrefix, 
 }
 
 void PictureIntake::bringBack(const QByteArray& bytes, const QString& name) {
-    startReading(bytes, QStringLiteral("撤销失败："), name, Arrival::broughtBack);
+    startReading(bytes, Operation::undo, name, Arrival::broughtBack);
 }
 
 void PictureIntake::stopReading() {
@@ -75,14 +79,14 @@ void PictureIntake::stopReading() {
 }
 
 void PictureIntake::openFile(const QString& path) {
-    startReading(catalogue::PictureFile{path}, QStringLiteral("打开失败："), fileStemOf(path));
+    startReading(catalogue::PictureFile{path}, Operation::open, fileStemOf(path));
 }
 
 void PictureIntake::paste() {
     const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
     startReading(offer == nullptr ? catalogue::NoPicture{QStringLiteral("没有图片")}
                                   : catalogue::pictureSourceOf(*offer),
-                 QStringLiteral("粘贴失败："), {});
+                 Operation::paste, {});
 }
 
 void PictureIntake::drop(const QMimeData& offer) {
@@ -90,7 +94,7 @@ void PictureIntake::drop(const QMimeData& offer) {
     QString name = urls.isEmpty() || !urls.front().isLocalFile()
                        ? QString()
                        : fileStemOf(urls.front().toLocalFile());
-    startReading(catalogue::pictureSourceOf(offer), QStringLiteral("拖放失败："), std::move(name));
+    startReading(catalogue::pictureSourceOf(offer), Operation::drop, std::move(name));
 }
 
 void PictureIntake::openWithDialog() {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "failure.h"
 #include "latest_only.h"
 #include "moxilo/catalogue/user_picture.h"
 #include "shown_picture.h"
@@ -50,8 +51,9 @@ signals:
     void pictureShown(const ShownPicture& shown, const QString& name);
     // The box shows again a picture taken back or repeated, named `name`.
     void pictureBroughtBack(const QString& name);
-    void failed(const QString& reason);
-    void failureCleared();
+    // The latest picture asked for was read and goes to the box.
+    void pictureRead();
+    void failed(const Failure& failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,10 +67,9 @@ private:
     // Whether a picture read is a new one or one brought back.
     enum class Arrival { fresh, broughtBack };
 
-    void startReading(const catalogue::PictureSource& source, QString failurePrefix, QString name,
+    void startReading(const catalogue::PictureSource& source, Operation operation, QString name,
                       Arrival arrival = Arrival::fresh);
-    void show(const PictureRead& read, const QString& failurePrefix, const QString& name,
-              Arrival arrival);
+    void show(const PictureRead& read, Operation operation, const QString& name, Arrival arrival);
 
     QWidget& window_;
     QWidget* pictureFrame_;

@@ -15,7 +15,6 @@
 #include "moxilo/export/picture_copy.h"
 #include "picture_dialogs.h"
 #include "picture_player.h"
-#include "shown_picture.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 
@@ -109,7 +108,7 @@ void PictureOutput::copy() {
     const bool onItsWay =
         exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
             if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("复制失败：") + gifReason(exported.outcome));
+                emit failed({Operation::copy, gifReason(exported.outcome)});
                 return;
             }
             const QString file =
@@ -118,13 +117,13 @@ void PictureOutput::copy() {
             emit gifWritten();
         });
     if (moving() && !onItsWay) {
-        emit failed(QStringLiteral("复制失败：") + GifExports::noWorkerReason());
+        emit failed({Operation::copy, GifExports::noWorkerReason()});
     }
 }
 
 void PictureOutput::saveGifTo(const QString& path) {
     if (!moving()) {
-        emit failed(QStringLiteral("保存失败：图片不是动图"));
+        emit failed({Operation::save, QStringLiteral("图片不是动图")});
         return;
     }
     const bool started =
@@ -135,11 +134,11 @@ void PictureOutput::saveGifTo(const QString& path) {
             if (failure.isEmpty()) {
                 emit gifWritten();
             } else {
-                emit failed(QStringLiteral("保存失败：") + failure);
+                emit failed({Operation::save, failure});
             }
         });
     if (!started) {
-        emit failed(QStringLiteral("保存失败：") + GifExports::noWorkerReason());
+        emit failed({Operation::save, GifExports::noWorkerReason()});
     }
 }
 
@@ -147,7 +146,7 @@ bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat cho
     const QString failure =
         exporting::savePicture(finishedPicture(), exporting::pictureFileTarget(path, chosen));
     if (!failure.isEmpty()) {
-        emit failed(QStringLiteral("保存失败：") + failure);
+        emit failed({Operation::save, failure});
     }
     return failure.isEmpty();
 }

@@ -23,12 +23,7 @@ void PicturePlayer::show(const ShownPicture& picture) {
     paused_ = false;
     playback_ = picture.playback;
     pictureBox_->setPicture(picture.picture);
-    if (!picture.note.isEmpty()) {
-        emit failed(picture.note);
-    } else if (noteShown_) {
-        emit failureCleared();
-    }
-    noteShown_ = !picture.note.isEmpty();
+    emit pictureReplaced();
     if (playback_) {
         due_.start(picture.delayMs);
         composeNextFrame();
@@ -69,8 +64,7 @@ void PicturePlayer::takeStep(const FrameStep& step) {
     if (!step.frame) {
         // Played out: the last frame stays. A GIF that failed half way says why.
         if (!step.outcome.ok()) {
-            emit failed(damagedNote(step.outcome));
-            noteShown_ = true;
+            emit failed({Operation::playGif, gifReason(step.outcome)});
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "failure.h"
 #include "latest_only.h"
 #include "shown_picture.h"
 
@@ -23,7 +24,8 @@ class PicturePlayer : public QObject {
 public:
     PicturePlayer(PictureBox* pictureBox, BackgroundTasks& tasks, QObject* parent);
 
-    // Replaces what the box shows (and stops what played there).
+    // Replaces what the box shows (and stops what played there). Why a GIF
+    // shows still is for whoever brought the picture to report.
     void show(const ShownPicture& picture);
     void setPaused(bool paused);
     void togglePaused() { setPaused(!paused_); }
@@ -39,8 +41,10 @@ signals:
     void motionChanged(bool moving, bool paused);
     // The box now shows a picture that moves, from these GIF bytes, or (empty) one that does not.
     void gifShown(const QByteArray& gif);
-    void failed(const QString& reason);
-    void failureCleared();
+    // The box shows another picture.
+    void pictureReplaced();
+    // The picture playing failed half way; its last frame stays.
+    void failed(const Failure& failure);
 
 private:
     struct FrameStep {
@@ -60,7 +64,6 @@ private:
     bool dueReached_ = false;
     bool paused_ = false;
     int remainingMs_ = 0;  // of the frame shown, while paused
-    bool noteShown_ = false;
 };
 
 }  // namespace moxilo::app

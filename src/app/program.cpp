@@ -4,8 +4,6 @@
 #include <QScreen>
 #include <QUndoStack>
 
-#include <algorithm>
-
 #include "caption_looks.h"
 #include "caption_selection.h"
 #include "caption_styling.h"
@@ -18,19 +16,16 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
-#include "widgets/progress_meter.h"
+#include "status_line.h"
 #include "window_actions.h"
 
 namespace moxilo::app {
 namespace {
 
-// The progress bar's failure text has one owner: every part's failures go there.
+// The status line has one owner: every part's failures go there.
 template <typename Part>
-void reportFailures(const Part* part, ProgressMeter* progressBar) {
-    QObject::connect(part, &Part::failed, progressBar, &ProgressMeter::showFailure);
-    if constexpr (requires { &Part::failureCleared; }) {
-        QObject::connect(part, &Part::failureCleared, progressBar, &ProgressMeter::clearFailure);
-    }
+void reportFailures(const Part* part, StatusLine* status) {
+    QObject::connect(part, &Part::failed, status, &StatusLine::fail);
 }
 
 // Undo and redo name the step they take back or repeat, and a press anywhere
@@ -91,28 +86,34 @@ WindowParts wireWindow(MainWindow& window) {
     QObject::connect(&window, &MainWindow::keyPressed, selection, &CaptionSelection::pressKey);
     auto* output = new PictureOutput(window, {controls.pictureFrame, controls.pictureBox,
                                               controls.catalogueList, controls.copyButton});
-    reportFailures(output, controls.progressBar);
-    reportFailures(new PictureDrag(*output, controls.pictureBox), controls.progressBar);
-    return {styling, selection, output};
+    auto* status = new StatusLine(controls.progressBar, controls.progressTimer, &window);
+    reportFailures(output, status);
+    reportFailures(new PictureDrag(*output, controls.pictureBox), status);
+    QObject::connect(output, &PictureOutput::progressed, status, &StatusLine::showExportProgress);
+    return {styling, selection, output, status};
 }
 
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
     const MainWindowControls& controls = window.controls();
     const WindowParts parts = wireWindow(window);
     PictureOutput* output = parts.output;
-    auto* browser = new CatalogueBrowser(
-        {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
-         controls.progressBar, controls.progressTimer, controls.catalogueList},
-        site, tasks, &window);
+    StatusLine* status = parts.status;
+    auto* browser = new CatalogueBrowser({controls.loadButton, controls.nextPageButton,
+                                          controls.previousPageButton, controls.catalogueList},
+                                         site, tasks, &window);
     auto* player = new PicturePlayer(controls.pictureBox, tasks, &window);
     auto* previewer = new FacePreviewer(controls.catalogueList, controls.pictureBox, player, site,
                                         tasks, &window);
     auto* intake =
         new PictureIntake(window, controls.pictureFrame, controls.pictureBox, player, tasks);
 
-    reportFailures(browser, controls.progressBar);
-    reportFailures(intake, controls.progressBar);
-    reportFailures(player, controls.progressBar);
+    QObject::connect(browser, &CatalogueBrowser::pageLoadStarted, status, &StatusLine::beginLoad);
+    QObject::connect(browser, &CatalogueBrowser::pageShown, status, &StatusLine::endLoad);
+    QObject::connect(intake, &PictureIntake::pictureRead, status, &StatusLine::clear);
+    QObject::connect(player, &PicturePlayer::pictureReplaced, status, &StatusLine::pictureShown);
+    reportFailures(intake, status);
+    reportFailures(player, status);
+    reportFailures(previewer, status);
 
     // Both captions stay above the picture whatever a load did to the stacking order.
     QObject::connect(browser, &CatalogueBrowser::loadEnded, &window, &MainWindow::raiseCaptions);
@@ -141,15 +142,6 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
     output->exportAnimationsOf(*player, tasks);
-    // A page load on its way owns the bar; a GIF being written shows its
-    // progress there otherwise.
-    QObject::connect(output, &PictureOutput::progressed, controls.progressBar,
-                     [bar = controls.progressBar, browser](int framesDone, int frameTotal) {
-                         if (!browser->loadRunning()) {
-                             bar->setPosition(ProgressMeter::kFullPosition * framesDone /
-                                              std::max(frameTotal, 1));
-                         }
-                     });
     showPlaybackState(*actions, *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);

@@ -1,9 +1,9 @@
 #pragma once
 // The parts of the program around its window, made and wired in one place:
 // the captions' styling and selection, the picture out, the catalogue, the face
-// preview, the user's pictures in, the window's actions, and the one owner of
-// the failure text. The program uses it; tests use it to drive the whole window
-// with workers of their own, or only the parts that need no site.
+// preview, the user's pictures in, the window's actions, and the status line,
+// the one owner of the progress bar and the failure text. The program uses it; tests use it to
+// drive the whole window with workers of their own, or only the parts that need no site.
 
 #include "moxilo/catalogue/site.h"
 
@@ -14,13 +14,16 @@ class CaptionSelection;
 class CaptionStyling;
 class MainWindow;
 class PictureOutput;
+class StatusLine;
 
 // The parts that work from the window's own controls alone: typing, styling,
-// selecting and moving the captions, and copying, saving and dragging the picture.
+// selecting and moving the captions, copying, saving and dragging the picture,
+// and the status line their failures and progress go to.
 struct WindowParts {
     CaptionStyling* styling;
     CaptionSelection* selection;
     PictureOutput* output;
+    StatusLine* status;
 };
 // The parts are children of `window`.
 WindowParts wireWindow(MainWindow& window);

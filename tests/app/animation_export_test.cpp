@@ -23,6 +23,7 @@
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
+#include "status_line.h"
 #include "thread_limit.h"
 #include "widgets/picture_box.h"
 
@@ -116,7 +117,7 @@ int outputWithoutWorkersOutcome() {
                                QStringLiteral("复制失败：无法开启后台线程")};
     QStringList said;
     for (const QList<QVariant>& failure : failures) {
-        said << failure.front().toString();
+        said << failureText(failure.front().value<Failure>());
     }
     if (said != expected) {
         std::fprintf(stderr, "said: %s\n", qPrintable(said.join(QLatin1Char('|'))));

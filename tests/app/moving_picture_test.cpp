@@ -29,7 +29,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "catalogue_browser.h"
 #include "edit_history.h"
 #include "frame_playback.h"
 #include "frame_psnr.h"
@@ -50,6 +49,7 @@
 #include "picture_player.h"
 #include "program_wiring.h"
 #include "shown_picture.h"
+#include "status_line.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 #include "widgets/transparent_label.h"
@@ -149,6 +149,12 @@ QByteArray tinyFrames(int frames) {
     return gif.trailer().bytes();
 }
 
+// The bar's words for why `picture` shows still; empty when it does not.
+QString noteOf(const ShownPicture& picture) {
+    const std::optional<Failure> still = gifPlayFailure(picture.stillBecause);
+    return still ? failureText(*still) : QString();
+}
+
 struct ShowCase {
     const char* name;
     QByteArray bytes;
@@ -164,8 +170,9 @@ TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
     const ShownPicture picture = shownPictureOf(still, shown.bytes, QSize(8, 8));
     EXPECT_EQ(picture.playback != nullptr, shown.moves);
     const QString notePrefix = QString::fromUtf8(shown.notePrefix);
-    EXPECT_EQ(picture.note.isEmpty(), notePrefix.isEmpty()) << picture.note.toStdString();
-    EXPECT_TRUE(notePrefix.isEmpty() || picture.note.startsWith(notePrefix));
+    const QString note = noteOf(picture);
+    EXPECT_EQ(note.isEmpty(), notePrefix.isEmpty()) << note.toStdString();
+    EXPECT_TRUE(notePrefix.isEmpty() || note.startsWith(notePrefix));
     if (shown.moves) {
         EXPECT_EQ(picture.picture.size(), QSize(8, 8));
         EXPECT_EQ(picture.picture.pixel(0, 0), kRed) << "the first frame";
@@ -207,7 +214,7 @@ TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
             animation::testing::repeatedFrames(largest, animation::kMaxFrames, largest, disposal);
         const ShownPicture picture = shownPictureOf(still, bytes, QSize(280, 220));
         EXPECT_EQ(picture.playback, nullptr) << disposal;
-        EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
+        EXPECT_EQ(noteOf(picture), QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
         EXPECT_EQ(picture.picture, still);
     }
     const QByteArray pixels =
@@ -576,7 +583,7 @@ TEST_F(ExportBesideALoadTest, APageLoadOnItsWayKeepsTheBarFromTheExport) {
     EXPECT_EQ(barAfterExport(), ProgressMeter::kFullPosition) << "no load: the export's bar";
 
     QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
-    ASSERT_TRUE(window.findChild<CatalogueBrowser*>()->loadRunning()) << "the load is on its way";
+    ASSERT_TRUE(window.findChild<StatusLine*>()->loadRunning()) << "the load is on its way";
     EXPECT_LT(barAfterExport(), ProgressMeter::kFullPosition) << "the load's ticks only";
 }
 
