@@ -29,7 +29,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "catalogue_browser.h"
 #include "edit_history.h"
 #include "frame_psnr.h"
 #include "gif_bytes.h"
@@ -51,6 +50,7 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
+#include "status_line.h"
 #include "webp_bytes.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -461,7 +461,7 @@ TEST_F(ExportBesideALoadTest, APageLoadOnItsWayKeepsTheBarFromTheExport) {
     EXPECT_EQ(barAfterExport(), ProgressMeter::kFullPosition) << "no load: the export's bar";
 
     QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
-    ASSERT_TRUE(window.findChild<CatalogueBrowser*>()->loadRunning()) << "the load is on its way";
+    ASSERT_TRUE(window.findChild<StatusLine*>()->loadRunning()) << "the load is on its way";
     EXPECT_LT(barAfterExport(), ProgressMeter::kFullPosition) << "the load's ticks only";
 }
 
