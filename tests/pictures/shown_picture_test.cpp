@@ -28,10 +28,15 @@ using animation::testing::filledImage;
 using animation::testing::GifBytes;
 using animation::testing::movingGif;
 using animation::testing::movingWebp;
+using animation::testing::primaryColours;
 using animation::testing::tinyFrames;
 
-const std::vector<QRgb> kColours = animation::testing::primaryColours();
-const std::vector<QRgb> kRgb(kColours.begin(), kColours.begin() + 3);
+// Red, green and blue: the colours a moving WebP's frames take in turn.
+std::vector<QRgb> rgb() {
+    std::vector<QRgb> colours = primaryColours();
+    colours.resize(3);
+    return colours;
+}
 constexpr QRgb kRed = 0xFFFF0000;
 
 QImage decodedStill(const QByteArray& bytes) {
@@ -59,7 +64,7 @@ TEST_P(FramePlaybackTest, PlaysEachFrameForItsDelayAsOftenAsTheLoopCountSays) {
             break;
         }
         ASSERT_EQ(frame->image.size(), box) << "stretched over the box";
-        const QRgb expected = kColours[i % played.delaysHundredths.size() % 3];
+        const QRgb expected = primaryColours()[i % played.delaysHundredths.size() % 3];
         EXPECT_EQ(frame->image.pixel(5, 2), expected) << "frame " << i;
         delays.push_back(frame->delayMs);
     }
@@ -134,19 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
                  Still::pastALimit},
         ShowCase{"ScreenPastTheLimit",
                  GifBytes()
-                     .screen(animation::kMaxScreenSide + 1, 4, kColours)
+                     .screen(animation::kMaxScreenSide + 1, 4, primaryColours())
                      .image(filledImage(1, 1, 0))
                      .image(filledImage(1, 1, 1))
                      .trailer()
                      .bytes(),
                  false, Still::pastALimit},
         ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, Still::damaged},
-        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0, kRgb), true, Still::no},
-        ShowCase{"OneFrameWebp", movingWebp({70}, 0, kRgb), false, Still::no},
+        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0, rgb()), true, Still::no},
+        ShowCase{"OneFrameWebp", movingWebp({70}, 0, rgb()), false, Still::no},
         ShowCase{"WebpOverAThousandFrames",
-                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0, kRgb), false,
+                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0, rgb()), false,
                  Still::pastALimit},
-        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0, kRgb)), false,
+        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0, rgb())), false,
                  Still::damaged}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
