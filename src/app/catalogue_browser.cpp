@@ -8,15 +8,8 @@
 #include "moxilo/catalogue/page_load.h"
 #include "moxilo/catalogue/paging.h"
 #include "widgets/catalogue_list.h"
-#include "widgets/period_timer.h"
-#include "widgets/progress_meter.h"
 
 namespace moxilo::app {
-namespace {
-
-constexpr int kTickMilliseconds = 1000;
-
-}  // namespace
 
 CatalogueBrowser::CatalogueBrowser(const Widgets& widgets, catalogue::Site site,
                                    BackgroundTasks& tasks, QObject* parent)
@@ -25,11 +18,6 @@ CatalogueBrowser::CatalogueBrowser(const Widgets& widgets, catalogue::Site site,
     connect(widgets_.nextPageButton, &QPushButton::clicked, this, &CatalogueBrowser::pressNext);
     connect(widgets_.previousPageButton, &QPushButton::clicked, this,
             &CatalogueBrowser::pressPrevious);
-    connect(widgets_.progressTimer, &PeriodTimer::elapsed, this, &CatalogueBrowser::tick);
-}
-
-bool CatalogueBrowser::loadRunning() const {
-    return widgets_.progressTimer->running();
 }
 
 void CatalogueBrowser::pressNext() {
@@ -48,9 +36,7 @@ void CatalogueBrowser::pressPrevious() {
 // Each press loads the page its page number names at that moment and stops the
 // load before it, whose rows no longer reach the list.
 void CatalogueBrowser::startLoad() {
-    widgets_.progressBar->setPosition(0);
-    emit failureCleared();  // the failure shown was that of an earlier load
-    widgets_.progressTimer->setPeriod(kTickMilliseconds);
+    emit pageLoadStarted();
     pageNumber_ = catalogue::pageToLoad(pageNumber_);
     load_.start(
         [site = site_, pageNumber = pageNumber_](const std::stop_token& stop) {
@@ -66,25 +52,19 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
     LoadedPage page;
     page.rows = catalogueRows(load.items);
     if (load.failure) {
-        page.failure = QStringLiteral("读取失败：") + qstringFromText(*load.failure);
+        page.failure = Failure{Operation::loadPage, qstringFromText(*load.failure)};
     }
     return page;
 }
 
-// Only the latest press's load: a later press owns the list, the bar and the
-// ticks otherwise (an overtaken load is stopped and ends while the latest is
+// Only the latest press's load: a later press owns the list and the status
+// line otherwise (an overtaken load is stopped and ends while the latest is
 // still on its way).
 void CatalogueBrowser::showPage(LoadedPage page) {
     CatalogueModel& list = widgets_.catalogueList->mutableCatalogue();
     list.clear();
     list.appendRows(std::move(page.rows));
-    if (page.failure) {
-        emit failed(*page.failure);
-    } else {
-        emit failureCleared();
-    }
-    widgets_.progressBar->setPosition(ProgressMeter::kFullPosition);
-    widgets_.progressTimer->setPeriod(0);
+    emit pageShown(page.failure);
 }
 
 // Every load that ends, overtaken or not, applies the paging rule to the page
@@ -98,11 +78,6 @@ void CatalogueBrowser::applyPagingRule() {
         widgets_.previousPageButton->setEnabled(true);
     }
     emit loadEnded();
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it moves the bar
-void CatalogueBrowser::tick() {
-    widgets_.progressBar->setPosition(widgets_.progressBar->position() + 1);
 }
 
 }  // namespace moxilo::app

@@ -1,8 +1,7 @@
 #pragma once
-// The catalogue buttons, the progress bar and its timer, and the list: each
-// press loads a page on a worker thread and stops the load it overtakes; the
-// list, the bar and its ticks follow the latest press only, while every load
-// that ends applies the paging rule.
+// The catalogue buttons and the list: each press loads a page on a worker
+// thread and stops the load it overtakes; the list and the status line follow
+// the latest press only, while every load that ends applies the paging rule.
 
 #include <QObject>
 #include <QString>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 
+#include "failure.h"
 #include "latest_only.h"
 #include "moxilo/catalogue/site.h"
 #include "widgets/catalogue_rows.h"
@@ -20,8 +20,6 @@ namespace moxilo::app {
 
 class BackgroundTasks;
 class CatalogueList;
-class PeriodTimer;
-class ProgressMeter;
 
 class CatalogueBrowser : public QObject {
     Q_OBJECT
@@ -30,21 +28,17 @@ public:
         QPushButton* loadButton;
         QPushButton* nextPageButton;
         QPushButton* previousPageButton;
-        ProgressMeter* progressBar;
-        PeriodTimer* progressTimer;
         CatalogueList* catalogueList;
     };
 
     CatalogueBrowser(const Widgets& widgets, catalogue::Site site, BackgroundTasks& tasks,
                      QObject* parent);
 
-    // The latest press's load is on its way (the bar's ticks run until it is shown).
-    [[nodiscard]] bool loadRunning() const;
-
 signals:
-    // The latest load failed, with the reason; a press clears the failure shown.
-    void failed(const QString& reason);
-    void failureCleared();
+    // A press started a load.
+    void pageLoadStarted();
+    // The latest press's page is shown, and why it failed when it did.
+    void pageShown(const std::optional<Failure>& failure);
     // A load has ended, overtaken or not.
     void loadEnded();
 
@@ -54,13 +48,12 @@ private:
     void startLoad();
     struct LoadedPage {
         CatalogueRows rows;
-        std::optional<QString> failure;
+        std::optional<Failure> failure;
     };
     static LoadedPage loadPage(const catalogue::Site& site, int pageNumber,
                                const std::stop_token& stop);
     void showPage(LoadedPage page);
     void applyPagingRule();
-    void tick();
 
     Widgets widgets_;
     const catalogue::Site site_;

@@ -69,22 +69,22 @@ void PictureDrag::startDrag() {
     }
     // The data goes with the drag, which may end before the GIF arrives. The
     // export, like this, is the output's and goes with it.
-    const bool animated = output_.exportAnimation([this, taking = QPointer(offered.get()), folder,
-                                                   name](const ExportedGif& exported) {
-        if (taking.isNull()) {
-            return;
-        }
-        if (exported.bytes.isEmpty()) {
-            emit failed(QStringLiteral("拖出动图失败：") + pictures::gifReason(exported.outcome));
-            return;
-        }
-        taking->setGif(exported.bytes,
-                       exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
-    });
+    const bool animated = output_.exportAnimation(
+        [this, taking = QPointer(offered.get()), folder, name](const ExportedGif& exported) {
+            if (taking.isNull()) {
+                return;
+            }
+            if (exported.bytes.isEmpty()) {
+                emit failed({Operation::dragGif, gifReason(exported.outcome)});
+                return;
+            }
+            taking->setGif(exported.bytes,
+                           exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
+        });
     if (animated) {
         offered->announceGif();
     } else if (output_.moving()) {
-        emit failed(QStringLiteral("拖出动图失败：") + GifExports::noWorkerReason());
+        emit failed({Operation::dragGif, GifExports::noWorkerReason()});
     }
     emit dragStarted(*offered);
     const QPointer<QDrag> drag = new QDrag(pictureBox_);

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "failure.h"
+
 class QMimeData;
 
 namespace moxilo::app {
@@ -26,7 +28,7 @@ public:
 signals:
     // A drag of the finished picture begins, offering this.
     void dragStarted(const QMimeData& offered);
-    void failed(const QString& reason);
+    void failed(const Failure& failure);
 
 protected:
     // Never takes the press: it is the background press that clears the

@@ -35,7 +35,7 @@ PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox*
     pictureFrame_->installEventFilter(this);
 }
 
-void PictureIntake::startReading(const pictures::PictureSource& source, QString failurePrefix,
+void PictureIntake::startReading(const pictures::PictureSource& source, Operation operation,
                                  std::optional<QString> name, pictures::Arrival arrival) {
     reading_.start(
         [source, boxSize = pictureBox_->size()](const std::stop_token&) {
@@ -46,17 +46,18 @@ void PictureIntake::startReading(const pictures::PictureSource& source, QString 
                 pictures::shownPictureOf(std::move(picture.picture), picture.bytes, boxSize);
             return read;
         },
-        [this, failurePrefix = std::move(failurePrefix), name = std::move(name),
-         arrival](const PictureRead& read) { show(read, failurePrefix, name, arrival); });
+        [this, operation, name = std::move(name), arrival](const PictureRead& read) {
+            show(read, operation, name, arrival);
+        });
 }
 
-void PictureIntake::show(const PictureRead& read, const QString& failurePrefix,
+void PictureIntake::show(const PictureRead& read, Operation operation,
                          const std::optional<QString>& name, pictures::Arrival arrival) {
     if (read.shown.picture.isNull()) {
-        emit failed(failurePrefix + read.failure);
+        emit failed({operation, read.failure});
         return;
     }
-    emit failureCleared();  // the failure shown was that of an earlier load
+    emit pictureRead();
     stage_.show(read.shown, name, arrival);
     pictureBox_->lower();
     if (arrival == pictures::Arrival::fresh) {
@@ -66,8 +67,7 @@ void PictureIntake::show(const PictureRead& read, const QString& failurePrefix,
 
 void PictureIntake::bringBack(const pictures::KeptPicture& picture) {
     if (picture.bytes) {
-        startReading(*picture.bytes, QStringLiteral("撤销失败："), picture.name,
-                     pictures::Arrival::takenBack);
+        startReading(*picture.bytes, Operation::undo, picture.name, pictures::Arrival::takenBack);
         return;
     }
     stopReading();
@@ -81,14 +81,14 @@ void PictureIntake::stopReading() {
 }
 
 void PictureIntake::openFile(const QString& path) {
-    startReading(pictures::PictureFile{path}, QStringLiteral("打开失败："), fileStemOf(path));
+    startReading(pictures::PictureFile{path}, Operation::open, fileStemOf(path));
 }
 
 void PictureIntake::paste() {
     const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
     startReading(offer == nullptr ? pictures::NoPicture{QStringLiteral("没有图片")}
                                   : pictures::pictureSourceOf(*offer),
-                 QStringLiteral("粘贴失败："), QString());  // the user's, with no name given
+                 Operation::paste, QString());  // the user's, with no name given
 }
 
 void PictureIntake::drop(const QMimeData& offer) {
@@ -96,7 +96,7 @@ void PictureIntake::drop(const QMimeData& offer) {
     QString name = urls.isEmpty() || !urls.front().isLocalFile()
                        ? QString()
                        : fileStemOf(urls.front().toLocalFile());
-    startReading(pictures::pictureSourceOf(offer), QStringLiteral("拖放失败："), std::move(name));
+    startReading(pictures::pictureSourceOf(offer), Operation::drop, std::move(name));
 }
 
 void PictureIntake::openWithDialog() {

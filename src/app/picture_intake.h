@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "failure.h"
 #include "latest_only.h"
 #include "moxilo/pictures/kept_picture.h"
 #include "moxilo/pictures/picture_stage.h"
@@ -49,8 +50,9 @@ signals:
     // A new picture of the user's, `shown`, named `name` (empty: none given),
     // is on stage; a face still on its way must not replace it.
     void pictureShown(const pictures::ShownPicture& shown, const QString& name);
-    void failed(const QString& reason);
-    void failureCleared();
+    // The latest picture asked for was read and goes on stage.
+    void pictureRead();
+    void failed(const Failure& failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,11 +63,11 @@ private:
         pictures::ShownPicture shown;
     };
 
-    void startReading(const pictures::PictureSource& source, QString failurePrefix,
+    void startReading(const pictures::PictureSource& source, Operation operation,
                       std::optional<QString> name,
                       pictures::Arrival arrival = pictures::Arrival::fresh);
-    void show(const PictureRead& read, const QString& failurePrefix,
-              const std::optional<QString>& name, pictures::Arrival arrival);
+    void show(const PictureRead& read, Operation operation, const std::optional<QString>& name,
+              pictures::Arrival arrival);
 
     QWidget& window_;
     QWidget* pictureFrame_;

@@ -104,7 +104,7 @@ void PictureOutput::copy() {
     const bool onItsWay =
         exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
             if (exported.bytes.isEmpty()) {
-                emit failed(QStringLiteral("复制失败：") + pictures::gifReason(exported.outcome));
+                emit failed({Operation::copy, gifReason(exported.outcome)});
                 return;
             }
             const QString file =
@@ -113,28 +113,28 @@ void PictureOutput::copy() {
             emit gifWritten();
         });
     if (moving() && !onItsWay) {
-        emit failed(QStringLiteral("复制失败：") + GifExports::noWorkerReason());
+        emit failed({Operation::copy, GifExports::noWorkerReason()});
     }
 }
 
 void PictureOutput::saveGifTo(const QString& path) {
     if (!moving()) {
-        emit failed(QStringLiteral("保存失败：图片不是动图"));
+        emit failed({Operation::save, QStringLiteral("图片不是动图")});
         return;
     }
     const bool started = gifExports_->save(
         stage_.movingGif(), frameLayers(), [this, path](const ExportedGif& exported) {
             const QString failure = exported.bytes.isEmpty()
-                                        ? pictures::gifReason(exported.outcome)
+                                        ? gifReason(exported.outcome)
                                         : exporting::saveBytes(path, exported.bytes);
             if (failure.isEmpty()) {
                 emit gifWritten();
             } else {
-                emit failed(QStringLiteral("保存失败：") + failure);
+                emit failed({Operation::save, failure});
             }
         });
     if (!started) {
-        emit failed(QStringLiteral("保存失败：") + GifExports::noWorkerReason());
+        emit failed({Operation::save, GifExports::noWorkerReason()});
     }
 }
 
@@ -142,7 +142,7 @@ bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat cho
     const QString failure =
         exporting::savePicture(finishedPicture(), exporting::pictureFileTarget(path, chosen));
     if (!failure.isEmpty()) {
-        emit failed(QStringLiteral("保存失败：") + failure);
+        emit failed({Operation::save, failure});
     }
     return failure.isEmpty();
 }

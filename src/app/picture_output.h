@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "failure.h"
 #include "moxilo/export/frame_layers.h"
 #include "moxilo/export/outgoing_folder.h"
 #include "moxilo/export/picture_file.h"
@@ -73,7 +74,7 @@ public:
     void saveGifTo(const QString& path);
 
 signals:
-    void failed(const QString& reason);
+    void failed(const Failure& failure);
     // An animated GIF was written out (copied or saved).
     void gifWritten();
     // How far the GIF being written has come.

@@ -25,12 +25,6 @@ void PicturePlayer::showStage() {
     dueReached_ = false;
     paused_ = false;
     pictureBox_->setPicture(picture.picture);
-    if (!picture.note.isEmpty()) {
-        emit failed(picture.note);
-    } else if (noteShown_) {
-        emit failureCleared();
-    }
-    noteShown_ = !picture.note.isEmpty();
     if (moving()) {
         due_.start(picture.delayMs);
         composeNextFrame();
@@ -70,8 +64,7 @@ void PicturePlayer::takeStep(const FrameStep& step) {
     if (!step.frame) {
         // Played out: the last frame stays. A GIF that failed half way says why.
         if (!step.outcome.ok()) {
-            emit failed(pictures::damagedNote(step.outcome));
-            noteShown_ = true;
+            emit failed({Operation::playGif, gifReason(step.outcome)});
         }
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "failure.h"
 #include "latest_only.h"
 #include "moxilo/pictures/picture_stage.h"
 
@@ -37,8 +38,8 @@ signals:
     void frameShown();
     // The box began or stopped showing a picture that moves, or was paused or resumed.
     void motionChanged(bool moving, bool paused);
-    void failed(const QString& reason);
-    void failureCleared();
+    // The picture playing failed half way; its last frame stays.
+    void failed(const Failure& failure);
 
 private:
     struct FrameStep {
@@ -60,7 +61,6 @@ private:
     bool dueReached_ = false;
     bool paused_ = false;
     int remainingMs_ = 0;  // of the frame shown, while paused
-    bool noteShown_ = false;
 };
 
 }  // namespace moxilo::app

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QUndoStack>
 
-#include <algorithm>
+#include <optional>
 
 #include "caption_looks.h"
 #include "caption_selection.h"
@@ -18,19 +18,27 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
-#include "widgets/progress_meter.h"
+#include "status_line.h"
 #include "window_actions.h"
 
 namespace moxilo::app {
 namespace {
 
-// The progress bar's failure text has one owner: every part's failures go there.
+// The status line has one owner: every part's failures go there.
 template <typename Part>
-void reportFailures(const Part* part, ProgressMeter* progressBar) {
-    QObject::connect(part, &Part::failed, progressBar, &ProgressMeter::showFailure);
-    if constexpr (requires { &Part::failureCleared; }) {
-        QObject::connect(part, &Part::failureCleared, progressBar, &ProgressMeter::clearFailure);
-    }
+void reportFailures(const Part* part, StatusLine* status) {
+    QObject::connect(part, &Part::failed, status, &StatusLine::fail);
+}
+
+// Each picture on stage takes the failure of the one before with it, and one
+// that would move but shows still says why, whoever brought it.
+void reportStage(const pictures::PictureStage& stage, StatusLine& status) {
+    QObject::connect(&stage, &pictures::PictureStage::changed, &status, [&stage, &status] {
+        status.pictureShown();
+        if (const std::optional<Failure> still = gifPlayFailure(stage.shown().stillBecause)) {
+            status.fail(*still);
+        }
+    });
 }
 
 // Undo and redo name the step they take back or repeat, and a press anywhere
@@ -89,9 +97,12 @@ WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks) {
         window,
         {controls.pictureFrame, controls.pictureBox, controls.catalogueList, controls.copyButton},
         *stage, exportTasks);
-    reportFailures(output, controls.progressBar);
-    reportFailures(new PictureDrag(*output, controls.pictureBox), controls.progressBar);
-    return {styling, selection, output, stage};
+    auto* status = new StatusLine(controls.progressBar, controls.progressTimer, &window);
+    reportStage(*stage, *status);
+    reportFailures(output, status);
+    reportFailures(new PictureDrag(*output, controls.pictureBox), status);
+    QObject::connect(output, &PictureOutput::progressed, status, &StatusLine::showExportProgress);
+    return {styling, selection, output, stage, status};
 }
 
 void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
@@ -99,21 +110,24 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     const WindowParts parts = wireWindow(window, &tasks);
     PictureOutput* output = parts.output;
     pictures::PictureStage& stage = *parts.stage;
-    auto* browser = new CatalogueBrowser(
-        {controls.loadButton, controls.nextPageButton, controls.previousPageButton,
-         controls.progressBar, controls.progressTimer, controls.catalogueList},
-        site, tasks, &window);
+    StatusLine* status = parts.status;
+    auto* browser = new CatalogueBrowser({controls.loadButton, controls.nextPageButton,
+                                          controls.previousPageButton, controls.catalogueList},
+                                         site, tasks, &window);
     // The picture on stage is brought by the previewer, the intake and the
-    // history, and watched by the player, the output and the history.
+    // history, and watched by the player, the output, the history and the
+    // status line.
     auto* player = new PicturePlayer(controls.pictureBox, stage, tasks, &window);
     auto* previewer =
         new FacePreviewer(controls.catalogueList, controls.pictureBox, stage, site, tasks, &window);
     auto* intake =
         new PictureIntake(window, controls.pictureFrame, controls.pictureBox, stage, tasks);
 
-    reportFailures(browser, controls.progressBar);
-    reportFailures(intake, controls.progressBar);
-    reportFailures(player, controls.progressBar);
+    QObject::connect(browser, &CatalogueBrowser::pageLoadStarted, status, &StatusLine::beginLoad);
+    QObject::connect(browser, &CatalogueBrowser::pageShown, status, &StatusLine::endLoad);
+    QObject::connect(intake, &PictureIntake::pictureRead, status, &StatusLine::clear);
+    reportFailures(intake, status);
+    reportFailures(player, status);
 
     // Both captions stay above the picture whatever a load did to the stacking order.
     QObject::connect(browser, &CatalogueBrowser::loadEnded, &window, &MainWindow::raiseCaptions);
@@ -131,15 +145,6 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
     on(WindowAction::Save, output, &PictureOutput::saveWithDialog);
     on(WindowAction::Copy, output, &PictureOutput::copy);
     on(WindowAction::PausePlayback, player, &PicturePlayer::togglePaused);
-    // A page load on its way owns the bar; a GIF being written shows its
-    // progress there otherwise.
-    QObject::connect(output, &PictureOutput::progressed, controls.progressBar,
-                     [bar = controls.progressBar, browser](int framesDone, int frameTotal) {
-                         if (!browser->loadRunning()) {
-                             bar->setPosition(ProgressMeter::kFullPosition * framesDone /
-                                              std::max(frameTotal, 1));
-                         }
-                     });
     showPlaybackState(*actions, *player);
     actions->standFor(WindowAction::Reload, controls.loadButton);
     actions->standFor(WindowAction::NextPage, controls.nextPageButton);

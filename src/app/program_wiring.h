@@ -2,8 +2,9 @@
 // The parts of the program around its window, made and wired in one place:
 // the captions' styling and selection, the picture on stage and out, the
 // catalogue, the face preview, the user's pictures in, the window's actions,
-// and the one owner of the failure text. The program uses it; tests use it to drive the whole
-// window with workers of their own, or only the parts that need no site.
+// and the status line, the one owner of the progress bar and the failure text.
+// The program uses it; tests use it to drive the whole window with workers of
+// their own, or only the parts that need no site.
 
 #include "moxilo/catalogue/site.h"
 #include "moxilo/pictures/picture_stage.h"
@@ -15,15 +16,17 @@ class CaptionSelection;
 class CaptionStyling;
 class MainWindow;
 class PictureOutput;
+class StatusLine;
 
 // The parts that work from the window's own controls alone: typing, styling,
-// selecting and moving the captions, the picture on stage, and copying, saving
-// and dragging it.
+// selecting and moving the captions, the picture on stage, copying, saving and
+// dragging it, and the status line their failures and progress go to.
 struct WindowParts {
     CaptionStyling* styling;
     CaptionSelection* selection;
     PictureOutput* output;
     pictures::PictureStage* stage;
+    StatusLine* status;
 };
 // The parts are children of `window`. A picture that moves goes out as an
 // animated GIF written on `exportTasks`, which must outlive the window; still

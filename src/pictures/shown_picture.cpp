@@ -9,10 +9,10 @@
 namespace moxilo::pictures {
 namespace {
 
-ShownPicture still(QImage picture, QString note = {}) {
+ShownPicture still(QImage picture, animation::GifOutcome because = {}) {
     ShownPicture shown;
     shown.picture = std::move(picture);
-    shown.note = std::move(note);
+    shown.stillBecause = because;
     return shown;
 }
 
@@ -31,16 +31,13 @@ ShownPicture decidedPicture(QImage picture, const QByteArray& bytes, QSize boxSi
     if (!maybeMoving) {
         return still(std::move(picture));
     }
-    if (summary.outcome.overLimit()) {
-        return still(std::move(picture), QStringLiteral("动图太大：") + gifReason(summary.outcome));
-    }
     if (!summary.outcome.ok()) {
-        return still(std::move(picture), damagedNote(summary.outcome));
+        return still(std::move(picture), summary.outcome);
     }
     auto playback = std::make_shared<FramePlayback>(bytes, boxSize);
     std::optional<PlayedFrame> first = playback->next();
     if (!first) {
-        return still(std::move(picture), damagedNote(playback->outcome()));
+        return still(std::move(picture), playback->outcome());
     }
     ShownPicture moving;
     moving.picture = std::move(first->image);
@@ -50,15 +47,6 @@ ShownPicture decidedPicture(QImage picture, const QByteArray& bytes, QSize boxSi
 }
 
 }  // namespace
-
-QString gifReason(const animation::GifOutcome& outcome) {
-    const std::string_view reason = outcome.reason();
-    return QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
-}
-
-QString damagedNote(const animation::GifOutcome& outcome) {
-    return QStringLiteral("动图已损坏：") + gifReason(outcome);
-}
 
 ShownPicture shownPictureOf(QImage picture, const QByteArray& bytes, QSize boxSize) {
     ShownPicture shown = decidedPicture(std::move(picture), bytes, boxSize);

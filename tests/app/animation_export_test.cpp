@@ -22,6 +22,7 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
+#include "status_line.h"
 #include "thread_limit.h"
 #include "widgets/picture_box.h"
 
@@ -115,7 +116,7 @@ int outputWithoutWorkersOutcome() {
                                QStringLiteral("复制失败：无法开启后台线程")};
     QStringList said;
     for (const QList<QVariant>& failure : failures) {
-        said << failure.front().toString();
+        said << failureText(failure.front().value<Failure>());
     }
     if (said != expected) {
         std::fprintf(stderr, "said: %s\n", qPrintable(said.join(QLatin1Char('|'))));

@@ -13,7 +13,6 @@
 #include <set>
 #include <string>
 
-#include "catalogue_browser.h"
 #include "catalogue_data.h"
 #include "listing_rows.h"
 #include "main_window.h"
@@ -22,6 +21,7 @@
 #include "moxilo/loopback/http_test_server.h"
 #include "program_wiring.h"
 #include "running_site.h"
+#include "status_line.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
@@ -50,7 +50,7 @@ protected:
         QCoreApplication::sendPostedEvents();  // a load hands its outcome over before it ends
         ASSERT_TRUE(gui_test::waitUntil([this] {
             return progress()->position() == ProgressMeter::kFullPosition &&
-                   !browser().loadRunning();
+                   !status().loadRunning();
         }));
     }
 
@@ -77,7 +77,7 @@ protected:
     CatalogueList* list() const { return window.controls().catalogueList; }
     ProgressMeter* progress() const { return window.controls().progressBar; }
     PeriodTimer* timer() const { return window.controls().progressTimer; }
-    const CatalogueBrowser& browser() const { return *window.findChild<CatalogueBrowser*>(); }
+    const StatusLine& status() const { return *window.findChild<StatusLine*>(); }
 
     demo_site::RunningSite site;
     BackgroundTasks tasks;  // before the window: outlives what the window wires
@@ -268,7 +268,7 @@ TEST_F(HeldSiteTest, AnOvertakenLoadAppliesThePagingRuleAndLeavesTheBarToTheLate
     QCoreApplication::sendPostedEvents();  // A's outcome, handed over before it ended
     EXPECT_TRUE(controls().previousPageButton->isEnabled()) << "A applied the paging rule";
     EXPECT_LT(progress()->position(), ProgressMeter::kFullPosition) << "B is on its way";
-    EXPECT_TRUE(browser().loadRunning()) << "B is on its way";
+    EXPECT_TRUE(status().loadRunning()) << "B is on its way";
     const int before = progress()->position();
     EXPECT_TRUE(gui_test::waitUntil([&] { return progress()->position() > before; }))
         << "the bar still ticks";

@@ -22,7 +22,6 @@
 #include <optional>
 #include <string>
 
-#include "catalogue_browser.h"
 #include "gif_bytes.h"
 #include "main_window.h"
 #include "moxilo/app/program.h"
@@ -30,6 +29,7 @@
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/net/routing.h"
 #include "moxilo/test_pictures/encoded_picture.h"
+#include "status_line.h"
 #include "webp_bytes.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
@@ -590,7 +590,7 @@ protected:
 
     bool loadFinished() const {
         return controls().progressBar->position() == ProgressMeter::kFullPosition &&
-               !program->window()->findChild<CatalogueBrowser*>()->loadRunning();
+               !program->window()->findChild<StatusLine*>()->loadRunning();
     }
 
     HttpTestServer server;

@@ -29,7 +29,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "catalogue_browser.h"
 #include "edit_history.h"
 #include "frame_psnr.h"
 #include "gif_bytes.h"
@@ -51,6 +50,7 @@
 #include "picture_output.h"
 #include "picture_player.h"
 #include "program_wiring.h"
+#include "status_line.h"
 #include "webp_bytes.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
@@ -60,12 +60,12 @@ namespace moxilo::app {
 namespace {
 
 using animation::testing::movingGif;
+using animation::testing::primaryColours;
 using animation::testing::tinyFrames;
 using pictures::ShownPicture;
 
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
-const std::vector<QRgb> kColours = animation::testing::primaryColours();
 
 // The program's window with a moving GIF opened from a file.
 class PlayingInTheWindowTest : public ::testing::Test {
@@ -119,9 +119,10 @@ TEST_F(PlayingInTheWindowTest, FramesTakeTurnsInTheBoxUntilPaused) {
     QObject::connect(&player(), &PicturePlayer::frameShown,
                      [&] { colours.push_back(shownColour()); });
     ASSERT_TRUE(gui_test::waitUntil([&] { return frames.size() >= 4; }));
+    const std::vector<QRgb> order = primaryColours();
     for (std::size_t i = 0; i + 1 < colours.size(); ++i) {
-        const auto at = std::ranges::find(kColours, colours[i]) - kColours.begin();
-        EXPECT_EQ(colours[i + 1], kColours[(at + 1) % 3]) << "frames play in order, looping";
+        const auto at = std::ranges::find(order, colours[i]) - order.begin();
+        EXPECT_EQ(colours[i + 1], order[(at + 1) % 3]) << "frames play in order, looping";
     }
 
     pauseAction()->trigger();
@@ -215,10 +216,10 @@ std::vector<QImage> framesOf(const QByteArray& gif, std::vector<int>* delaysMs =
 // An animated WebP plays as a GIF does, and goes out as a GIF of its frames, its delays
 // and its plays.
 TEST_F(PlayingInTheWindowTest, AMovingWebpPlaysAndIsSavedAsAGif) {
-    open(animation::testing::movingWebp({70, 200, 350}, 3, kColours),
+    open(animation::testing::movingWebp({70, 200, 350}, 3, primaryColours()),
          QStringLiteral("sticker.webp"));
     ASSERT_TRUE(gui_test::waitUntil([this] { return player().moving(); }));
-    EXPECT_TRUE(gui_test::waitUntil([this] { return shownColour() == kColours[1]; }));
+    EXPECT_TRUE(gui_test::waitUntil([this] { return shownColour() == primaryColours()[1]; }));
     auto& output = *window.findChild<PictureOutput*>();
     QSignalSpy written(&output, &PictureOutput::gifWritten);
     const QString path = folder.filePath(QStringLiteral("out.gif"));
@@ -235,7 +236,7 @@ TEST_F(PlayingInTheWindowTest, AMovingWebpPlaysAndIsSavedAsAGif) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].size(), QSize(280, 220));
         const QColor middle = frames[i].pixelColor(140, 110);
-        const QColor expected(kColours[i]);
+        const QColor expected(primaryColours()[i]);
         EXPECT_LT(std::abs(middle.red() - expected.red()) +
                       std::abs(middle.green() - expected.green()) +
                       std::abs(middle.blue() - expected.blue()),
@@ -332,7 +333,7 @@ std::size_t distinctColours(const QImage& image) {
 TEST_F(MovingOutputTest, EachExportedFrameIsTheStillCopyOfItsFramePixelForPixel) {
     std::vector<QImage> copies;
     for (std::size_t i = 0; i < 3; ++i) {
-        copies.push_back(stillCopyWhileShowing(kColours[i]));
+        copies.push_back(stillCopyWhileShowing(primaryColours()[i]));
         ASSERT_FALSE(copies.back().isNull()) << "frame " << i << " never came round";
         ASSERT_LE(distinctColours(copies.back()), 256U) << "frame " << i << " needs reduction";
     }
@@ -461,7 +462,7 @@ TEST_F(ExportBesideALoadTest, APageLoadOnItsWayKeepsTheBarFromTheExport) {
     EXPECT_EQ(barAfterExport(), ProgressMeter::kFullPosition) << "no load: the export's bar";
 
     QTest::mouseClick(window.controls().loadButton, Qt::LeftButton);
-    ASSERT_TRUE(window.findChild<CatalogueBrowser*>()->loadRunning()) << "the load is on its way";
+    ASSERT_TRUE(window.findChild<StatusLine*>()->loadRunning()) << "the load is on its way";
     EXPECT_LT(barAfterExport(), ProgressMeter::kFullPosition) << "the load's ticks only";
 }
 

@@ -16,6 +16,7 @@
 
 #include "gif_bytes.h"
 #include "moxilo/animation/gif_limits.h"
+#include "moxilo/animation/gif_outcome.h"
 #include "moxilo/pictures/frame_playback.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "webp_bytes.h"
@@ -27,10 +28,15 @@ using animation::testing::filledImage;
 using animation::testing::GifBytes;
 using animation::testing::movingGif;
 using animation::testing::movingWebp;
+using animation::testing::primaryColours;
 using animation::testing::tinyFrames;
 
-const std::vector<QRgb> kColours = animation::testing::primaryColours();
-const std::vector<QRgb> kRgb(kColours.begin(), kColours.begin() + 3);
+// Red, green and blue: the colours a moving WebP's frames take in turn.
+std::vector<QRgb> rgb() {
+    std::vector<QRgb> colours = primaryColours();
+    colours.resize(3);
+    return colours;
+}
 constexpr QRgb kRed = 0xFFFF0000;
 
 QImage decodedStill(const QByteArray& bytes) {
@@ -58,7 +64,7 @@ TEST_P(FramePlaybackTest, PlaysEachFrameForItsDelayAsOftenAsTheLoopCountSays) {
             break;
         }
         ASSERT_EQ(frame->image.size(), box) << "stretched over the box";
-        const QRgb expected = kColours[i % played.delaysHundredths.size() % 3];
+        const QRgb expected = primaryColours()[i % played.delaysHundredths.size() % 3];
         EXPECT_EQ(frame->image.pixel(5, 2), expected) << "frame " << i;
         delays.push_back(frame->delayMs);
     }
@@ -83,11 +89,21 @@ TEST(FramePlaybackTest, LoopCountZeroGoesRoundWithoutEnd) {
     }
 }
 
+// Why a picture that would move shows still.
+enum class Still { no, pastALimit, damaged };
+
+Still stillFor(const animation::GifOutcome& because) {
+    if (because.ok()) {
+        return Still::no;
+    }
+    return because.overLimit() ? Still::pastALimit : Still::damaged;
+}
+
 struct ShowCase {
     const char* name;
     QByteArray bytes;
     bool moves;
-    const char* notePrefix;  // empty: no note
+    Still why;
 };
 
 class ShownPictureTest : public ::testing::TestWithParam<ShowCase> {};
@@ -97,9 +113,7 @@ TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
     const QImage still = decodedStill(shown.bytes);
     const ShownPicture picture = shownPictureOf(still, shown.bytes, QSize(8, 8));
     EXPECT_EQ(picture.playback != nullptr, shown.moves);
-    const QString notePrefix = QString::fromUtf8(shown.notePrefix);
-    EXPECT_EQ(picture.note.isEmpty(), notePrefix.isEmpty()) << picture.note.toStdString();
-    EXPECT_TRUE(notePrefix.isEmpty() || picture.note.startsWith(notePrefix));
+    EXPECT_EQ(stillFor(picture.stillBecause), shown.why) << picture.stillBecause.reason();
     if (shown.moves) {
         EXPECT_EQ(picture.picture.size(), QSize(8, 8));
         EXPECT_EQ(picture.picture.pixel(0, 0), kRed) << "the first frame";
@@ -117,27 +131,28 @@ QByteArray cutShort(QByteArray bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownPictureTest,
     ::testing::Values(
-        ShowCase{"MovingGif", movingGif({7, 7, 7}, 0), true, ""},
-        ShowCase{"OneFrameGif", movingGif({7}, 0), false, ""},
+        ShowCase{"MovingGif", movingGif({7, 7, 7}, 0), true, Still::no},
+        ShowCase{"OneFrameGif", movingGif({7}, 0), false, Still::no},
         ShowCase{"Png", test_pictures::encodedPicture(QImage(3, 3, QImage::Format_RGB32), "PNG"),
-                 false, ""},
-        ShowCase{"OverAThousandFrames", tinyFrames(animation::kMaxFrames + 1), false, "动图太大："},
+                 false, Still::no},
+        ShowCase{"OverAThousandFrames", tinyFrames(animation::kMaxFrames + 1), false,
+                 Still::pastALimit},
         ShowCase{"ScreenPastTheLimit",
                  GifBytes()
-                     .screen(animation::kMaxScreenSide + 1, 4, kColours)
+                     .screen(animation::kMaxScreenSide + 1, 4, primaryColours())
                      .image(filledImage(1, 1, 0))
                      .image(filledImage(1, 1, 1))
                      .trailer()
                      .bytes(),
-                 false, "动图太大："},
-        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, "动图已损坏："},
-        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0, kRgb), true, ""},
-        ShowCase{"OneFrameWebp", movingWebp({70}, 0, kRgb), false, ""},
+                 false, Still::pastALimit},
+        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, Still::damaged},
+        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0, rgb()), true, Still::no},
+        ShowCase{"OneFrameWebp", movingWebp({70}, 0, rgb()), false, Still::no},
         ShowCase{"WebpOverAThousandFrames",
-                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0, kRgb), false,
-                 "动图太大："},
-        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0, kRgb)), false,
-                 "动图已损坏："}),
+                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0, rgb()), false,
+                 Still::pastALimit},
+        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0, rgb())), false,
+                 Still::damaged}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
@@ -148,7 +163,8 @@ TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
             animation::testing::repeatedFrames(largest, animation::kMaxFrames, largest, disposal);
         const ShownPicture picture = shownPictureOf(still, bytes, QSize(280, 220));
         EXPECT_EQ(picture.playback, nullptr) << disposal;
-        EXPECT_EQ(picture.note, QStringLiteral("动图太大：各帧合计超过 2400 万像素"));
+        EXPECT_TRUE(picture.stillBecause.overLimit());
+        EXPECT_EQ(picture.stillBecause.reason(), "各帧合计超过 2400 万像素");
         EXPECT_EQ(picture.picture, still);
     }
     const QByteArray pixels =

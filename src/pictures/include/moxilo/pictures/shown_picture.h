@@ -6,10 +6,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
-#include <QString>
 
 #include <memory>
 
+#include "moxilo/animation/gif_outcome.h"
 #include "moxilo/pictures/frame_playback.h"
 
 namespace moxilo::pictures {
@@ -20,16 +20,11 @@ struct ShownPicture {
     // Set when it moves: its frames after the first, and how long the first shows.
     std::shared_ptr<FramePlayback> playback;
     int delayMs = 0;
-    // Why a GIF that would move shows still, for the progress bar; empty otherwise.
-    QString note;
+    // Why a GIF that would move shows still; fine otherwise.
+    animation::GifOutcome stillBecause;
     // What it was read from; empty for a picture that was never bytes.
     QByteArray bytes;
 };
-
-// Why a GIF walk or write went wrong, in words for the user.
-QString gifReason(const animation::GifOutcome& outcome);
-// The progress bar's words for a GIF that cannot play on.
-QString damagedNote(const animation::GifOutcome& outcome);
 
 // `picture` is what the still decoder made of `bytes`: what shows when the bytes
 // are no GIF of more than one frame, or one past a limit, damaged or cut short.
