@@ -114,6 +114,13 @@ int main(int argc, char* argv[]) {
 
     moxilo::app::Program program{moxilo::catalogue::Site(siteRoot)};
     program.showCentred();
+    if (!launch.picture.isEmpty()) {
+        program.openPicture(launch.picture);
+        if (launch.picturesLeftOut > 0) {
+            std::cerr << "moxilo: opened only the first picture named; " << launch.picturesLeftOut
+                      << " more left out\n";
+        }
+    }
     const int exitCode = QApplication::exec();
     demoSite.stop();
     // The window is closed. A picture the program still has on the clipboard

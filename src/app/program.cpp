@@ -105,7 +105,8 @@ WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks) {
     return {styling, selection, output, stage, status};
 }
 
-void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks) {
+PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site,
+                           BackgroundTasks& tasks) {
     const MainWindowControls& controls = window.controls();
     const WindowParts parts = wireWindow(window, &tasks);
     PictureOutput* output = parts.output;
@@ -167,11 +168,11 @@ void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTask
                      [actions](TransparentLabel* /*caption*/, QPoint globalPos) {
                          actions->popUpCaptionMenu(globalPos);
                      });
+    return *intake;
 }
 
-Program::Program(const catalogue::Site& site) : window_(std::make_unique<MainWindow>()) {
-    wireProgram(*window_, site, tasks_);
-}
+Program::Program(const catalogue::Site& site)
+    : window_(std::make_unique<MainWindow>()), intake_(&wireProgram(*window_, site, tasks_)) {}
 
 Program::~Program() {
     finish(std::chrono::seconds(2));
@@ -183,7 +184,12 @@ void Program::showCentred() {
     window_->show();
 }
 
+void Program::openPicture(const QString& path) {
+    intake_->openFile(path);
+}
+
 bool Program::finish(std::chrono::milliseconds bound) {
+    intake_ = nullptr;
     window_.reset();
     return tasks_.stopAndWait(bound);
 }

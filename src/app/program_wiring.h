@@ -15,6 +15,7 @@ class BackgroundTasks;
 class CaptionSelection;
 class CaptionStyling;
 class MainWindow;
+class PictureIntake;
 class PictureOutput;
 class StatusLine;
 
@@ -34,7 +35,8 @@ struct WindowParts {
 WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks = nullptr);
 
 // The window's parts and those that reach the site or the workers; all are
-// children of `window`, and `tasks` must outlive it.
-void wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks);
+// children of `window`, and `tasks` must outlive it. Returns where the user's
+// pictures come in.
+PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks);
 
 }  // namespace moxilo::app

@@ -408,6 +408,29 @@ TEST_F(OwnPictureRoadTest, PasteOpenAndSave) {
     }
 }
 
+// "Open with" from a file manager runs the program with the picture's path.
+TEST_F(OwnPictureRoadTest, APictureNamedOnTheCommandLineOpensAtStart) {
+    ASSERT_TRUE(session.ready());
+    const QString first = folder.filePath(QStringLiteral("第一.png"));
+    const QImage opened = boxSizedPicture(qRgb(240, 200, 30));
+    ASSERT_TRUE(opened.save(first));
+    const QString second = folder.filePath(QStringLiteral("second.png"));
+    ASSERT_TRUE(boxSizedPicture(qRgb(30, 30, 200)).save(second));
+    program = std::make_unique<RunningProgram>(
+        session, QStringLiteral(MOXILO_PROGRAM),
+        QStringList{QStringLiteral("--site"), siteRoot(), first, second});
+    ASSERT_TRUE(program->ready());
+    EXPECT_TRUE(eventually([&] {
+        return differingPixels(program->shot().copy(kPictureFrame), opened) == 0;
+    })) << "the first picture named fills the picture box";
+    step("opened-at-start");
+    QByteArray errors;
+    EXPECT_TRUE(eventually([&] {
+        errors += program->errors();
+        return errors.contains("opened only the first picture named; 1 more left out");
+    })) << errors.toStdString();
+}
+
 // The frames of a GIF as Qt's reader gives them, with their delays.
 struct ReadFrames {
     std::vector<QImage> frames;

@@ -2,6 +2,8 @@
 // The whole program: the main window with everything it wires, and the work
 // that runs off the interface thread. Start-up builds it; shut-down finishes it.
 
+#include <QString>
+
 #include <chrono>
 #include <memory>
 
@@ -11,6 +13,7 @@
 namespace moxilo::app {
 
 class MainWindow;
+class PictureIntake;
 
 class Program {
 public:
@@ -22,6 +25,9 @@ public:
     // The window; null once the program has finished.
     [[nodiscard]] const MainWindow* window() const { return window_.get(); }
     void showCentred();
+    // Opens the user's picture at `path` as the open dialog would: read on a
+    // worker, shown when read, a failure in the status line.
+    void openPicture(const QString& path);
 
     // Closes the window and asks running work to stop, then waits for it at
     // most `bound`; false when some is still running.
@@ -30,6 +36,7 @@ public:
 private:
     BackgroundTasks tasks_;  // outlives the window and what it wires
     std::unique_ptr<MainWindow> window_;
+    PictureIntake* intake_;  // a child of the window
 };
 
 }  // namespace moxilo::app
