@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "control_table.h"
+#include "window/control_table.h"
 
 namespace moxilo::bench {
 namespace {

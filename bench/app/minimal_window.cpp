@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "control_table.h"
 #include "moxilo/app/chinese_face.h"
+#include "window/control_table.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "browsing/listing_rows.h"
 #include "face_titles.h"
-#include "listing_rows.h"
 #include "moxilo/bench/bare_curl.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/catalogue/listing.h"

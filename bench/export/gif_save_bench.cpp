@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "composed_frames.h"
-#include "main_window.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/pictures/boxed_frames.h"
-#include "picture_intake.h"
-#include "picture_output.h"
-#include "picture_player.h"
-#include "program_wiring.h"
+#include "picture_io/picture_intake.h"
+#include "picture_io/picture_output.h"
+#include "picture_io/picture_player.h"
+#include "start/program_wiring.h"
+#include "window/main_window.h"
 
 namespace moxilo::bench {
 namespace {

@@ -13,12 +13,12 @@
 #include <QRadialGradient>
 #include <QTest>
 
-#include "main_window.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/export/picture_copy.h"
-#include "program_wiring.h"
+#include "start/program_wiring.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
+#include "window/main_window.h"
 
 namespace moxilo::bench {
 namespace {

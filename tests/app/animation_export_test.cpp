@@ -15,16 +15,16 @@
 
 #include <cstdlib>
 
-#include "animation_export.h"
 #include "gif_bytes.h"
-#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
-#include "picture_output.h"
-#include "picture_player.h"
-#include "program_wiring.h"
-#include "status_line.h"
+#include "picture_io/animation_export.h"
+#include "picture_io/picture_output.h"
+#include "picture_io/picture_player.h"
+#include "start/program_wiring.h"
 #include "thread_limit.h"
 #include "widgets/picture_box.h"
+#include "window/main_window.h"
+#include "window/status_line.h"
 
 namespace moxilo::app {
 namespace {

@@ -13,14 +13,14 @@
 #include <map>
 #include <string>
 
-#include "main_window.h"
 #include "moxilo/captions/font_size.h"
-#include "program_wiring.h"
+#include "start/program_wiring.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

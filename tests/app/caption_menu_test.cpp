@@ -21,16 +21,16 @@
 #include <optional>
 #include <vector>
 
-#include "caption_looks.h"
-#include "edit_history.h"
-#include "main_window.h"
+#include "editing/caption_looks.h"
+#include "editing/edit_history.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
-#include "picture_output.h"
-#include "program_wiring.h"
+#include "picture_io/picture_output.h"
+#include "start/program_wiring.h"
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "caption_selection.h"
-#include "caption_state.h"
-#include "caption_styling.h"
-#include "main_window.h"
-#include "program_wiring.h"
+#include "editing/caption_selection.h"
+#include "editing/caption_state.h"
+#include "editing/caption_styling.h"
+#include "start/program_wiring.h"
 #include "widgets/colour_picker.h"
 #include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

@@ -13,19 +13,19 @@
 #include <set>
 #include <string>
 
+#include "browsing/listing_rows.h"
 #include "catalogue_data.h"
-#include "listing_rows.h"
-#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
-#include "program_wiring.h"
 #include "running_site.h"
-#include "status_line.h"
+#include "start/program_wiring.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
 #include "widgets/transparent_label.h"
+#include "window/main_window.h"
+#include "window/status_line.h"
 
 namespace moxilo::app {
 namespace {

@@ -1,6 +1,6 @@
 // The rules of a start: which site, help, version, and what is refused.
 
-#include "command_line.h"
+#include "start/command_line.h"
 
 #include <gtest/gtest.h>
 

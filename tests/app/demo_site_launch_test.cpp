@@ -1,6 +1,6 @@
 // `moxilo --demo`: the bundled demo site is started, found and ended.
 
-#include "demo_site_launch.h"
+#include "start/demo_site_launch.h"
 
 #include <QTemporaryDir>
 

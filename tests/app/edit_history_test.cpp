@@ -22,19 +22,19 @@
 #include <tuple>
 #include <vector>
 
-#include "caption_looks.h"
-#include "caption_state.h"
-#include "caption_styling.h"
-#include "edit_history.h"
-#include "main_window.h"
+#include "editing/caption_looks.h"
+#include "editing/caption_state.h"
+#include "editing/caption_styling.h"
+#include "editing/edit_history.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
-#include "picture_intake.h"
-#include "program_wiring.h"
+#include "picture_io/picture_intake.h"
+#include "start/program_wiring.h"
 #include "widgets/colour_picker.h"
 #include "widgets/picture_box.h"
 #include "widgets/transparent_label.h"
 #include "widgets/up_down_control.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

@@ -1,7 +1,7 @@
 // Clicking faces in the list, against the real demo site and against a
 // recording server that stalls.
 
-#include "face_previewer.h"
+#include "browsing/face_previewer.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,21 +14,21 @@
 #include <string>
 
 #include "catalogue_data.h"
-#include "edit_history.h"
+#include "editing/edit_history.h"
 #include "face_picture.h"
-#include "main_window.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_file.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/pictures/picture_stage.h"
 #include "moxilo/test_pictures/encoded_picture.h"
-#include "picture_intake.h"
-#include "picture_output.h"
-#include "program_wiring.h"
+#include "picture_io/picture_intake.h"
+#include "picture_io/picture_output.h"
 #include "running_site.h"
+#include "start/program_wiring.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

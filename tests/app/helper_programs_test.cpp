@@ -1,6 +1,6 @@
 // Where the program finds its helpers: installed in libexec, or beside it in a build tree.
 
-#include "helper_programs.h"
+#include "start/helper_programs.h"
 
 #include <QDir>
 #include <QFile>

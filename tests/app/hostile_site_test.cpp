@@ -23,17 +23,17 @@
 #include <string>
 
 #include "gif_bytes.h"
-#include "main_window.h"
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/loopback/http_test_server.h"
 #include "moxilo/net/routing.h"
 #include "moxilo/test_pictures/encoded_picture.h"
-#include "status_line.h"
 #include "webp_bytes.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
+#include "window/main_window.h"
+#include "window/status_line.h"
 
 namespace moxilo::app {
 namespace {

@@ -1,7 +1,7 @@
 // Work of which only the latest request counts, on real workers and the real
 // event loop.
 
-#include "latest_only.h"
+#include "tasks/latest_only.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // percent-decoded into Text, the listing pattern run over the Text, each piece turned into a
 // QString. The load keeps the page in UTF-16 instead; the rows must not differ in a character.
 
-#include "listing_rows.h"
+#include "browsing/listing_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "main_window.h"
-#include "program_wiring.h"
+#include "window/main_window.h"
+#include "start/program_wiring.h"
 
 #include <QAbstractButton>
 #include <QApplication>

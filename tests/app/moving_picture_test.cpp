@@ -29,10 +29,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "edit_history.h"
+#include "editing/edit_history.h"
 #include "frame_psnr.h"
 #include "gif_bytes.h"
-#include "main_window.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_limits.h"
 #include "moxilo/app/background_tasks.h"
@@ -45,16 +44,17 @@
 #include "moxilo/pictures/picture_stage.h"
 #include "moxilo/pictures/shown_picture.h"
 #include "moxilo/test_pictures/encoded_picture.h"
-#include "picture_drag.h"
-#include "picture_intake.h"
-#include "picture_output.h"
-#include "picture_player.h"
-#include "program_wiring.h"
-#include "status_line.h"
+#include "picture_io/picture_drag.h"
+#include "picture_io/picture_intake.h"
+#include "picture_io/picture_output.h"
+#include "picture_io/picture_player.h"
+#include "start/program_wiring.h"
 #include "webp_bytes.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
 #include "widgets/transparent_label.h"
+#include "window/main_window.h"
+#include "window/status_line.h"
 
 namespace moxilo::app {
 namespace {

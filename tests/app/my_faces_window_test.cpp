@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "face_library.h"
-#include "face_list_model.h"
 #include "gif_bytes.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/test_pictures/encoded_picture.h"
-#include "my_faces_window.h"
+#include "my_faces/face_library.h"
+#include "my_faces/face_list_model.h"
+#include "my_faces/my_faces_window.h"
 
 namespace moxilo::app {
 namespace {

@@ -35,21 +35,21 @@
 #include <string>
 #include <vector>
 
-#include "edit_history.h"
-#include "main_window.h"
+#include "editing/edit_history.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_copy.h"
 #include "moxilo/gui_test/wait.h"
 #include "moxilo/pictures/picture_stage.h"
 #include "moxilo/test_pictures/encoded_picture.h"
 #include "moxilo/test_pictures/foreign_offer.h"
-#include "picture_drag.h"
-#include "picture_intake.h"
-#include "picture_output.h"
-#include "program_wiring.h"
+#include "picture_io/picture_drag.h"
+#include "picture_io/picture_intake.h"
+#include "picture_io/picture_output.h"
+#include "start/program_wiring.h"
 #include "widgets/catalogue_list.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

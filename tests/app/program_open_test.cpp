@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "main_window.h"
 #include "moxilo/app/program.h"
 #include "moxilo/gui_test/wait.h"
 #include "widgets/picture_box.h"
 #include "widgets/progress_meter.h"
+#include "window/main_window.h"
 
 namespace moxilo::app {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "moxilo/animation/gif_outcome.h"
-#include "status_line.h"
 #include "widgets/period_timer.h"
 #include "widgets/progress_meter.h"
+#include "window/status_line.h"
 
 namespace moxilo::app {
 namespace {

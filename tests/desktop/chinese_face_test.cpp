@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "desktop_support.h"
-#include "main_window.h"
 #include "moxilo/app/chinese_face.h"
-#include "program_wiring.h"
+#include "start/program_wiring.h"
 #include "widgets/transparent_label.h"
+#include "window/main_window.h"
 
 namespace moxilo {
 namespace {

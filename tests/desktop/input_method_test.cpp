@@ -14,9 +14,9 @@
 #include <string>
 
 #include "desktop_support.h"
-#include "main_window.h"
-#include "program_wiring.h"
+#include "start/program_wiring.h"
 #include "widgets/transparent_label.h"
+#include "window/main_window.h"
 #include "x_session.h"
 
 namespace moxilo {

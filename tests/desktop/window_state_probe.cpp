@@ -17,9 +17,9 @@
 #include <array>
 #include <cstdio>
 
-#include "control_table.h"
-#include "main_window.h"
-#include "program_wiring.h"
+#include "start/program_wiring.h"
+#include "window/control_table.h"
+#include "window/main_window.h"
 
 namespace {
 

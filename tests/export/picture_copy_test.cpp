@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "main_window.h"
 #include "moxilo/export/picture_drag_data.h"
-#include "program_wiring.h"
+#include "start/program_wiring.h"
 #include "widgets/picture_box.h"
+#include "window/main_window.h"
 
 namespace moxilo::exporting {
 namespace {

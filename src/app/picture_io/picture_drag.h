@@ -1,0 +1,47 @@
+#pragma once
+// The finished picture dragged out of the picture box: a press on the picture
+// that moves past the drag distance starts the drag, which offers the picture
+// as PNG bytes and file. A picture that moves is offered as its animated GIF
+// and file too: the GIF is written on a worker once the drag starts, and the
+// drag's data takes it in when it arrives, so the window never waits for it.
+
+#include <QObject>
+#include <QPoint>
+
+#include <optional>
+
+#include "window/failure.h"
+
+class QMimeData;
+
+namespace moxilo::app {
+
+class PictureBox;
+class PictureOutput;
+
+class PictureDrag : public QObject {
+    Q_OBJECT
+public:
+    // A child of `output`, which makes the picture, its name, its GIF and its folder.
+    PictureDrag(PictureOutput& output, PictureBox* pictureBox);
+
+signals:
+    // A drag of the finished picture begins, offering this.
+    void dragStarted(const QMimeData& offered);
+    void failed(const Failure& failure);
+
+protected:
+    // Never takes the press: it is the background press that clears the
+    // caption selection as well.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startDrag();
+
+    PictureOutput& output_;
+    PictureBox* pictureBox_;
+    // Where a press on the picture box began, while it may still become a drag.
+    std::optional<QPoint> dragFrom_;
+};
+
+}  // namespace moxilo::app
