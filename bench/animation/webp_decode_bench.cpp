@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "composed_frames.h"
-#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/animation/gif_summary.h"
 #include "moxilo/bench/run_timing.h"
+#include "moxilo/pictures/boxed_frames.h"
 #include "moxilo/pictures/picture_decode.h"
 #include "webp_bytes.h"
 
