@@ -19,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kStartBound = 20s;
+constexpr int kErrorsWaitMs = 100;
 
 int milliseconds(std::chrono::milliseconds bound) {
     return static_cast<int>(bound.count());
@@ -323,6 +324,10 @@ std::optional<int> RunningProgram::close(std::chrono::milliseconds bound) {
 }
 
 QByteArray RunningProgram::errors() {
+    // No event loop runs while a test waits: what the program wrote reaches this
+    // process object only when it is read for.
+    process_.setReadChannel(QProcess::StandardError);
+    process_.waitForReadyRead(kErrorsWaitMs);
     return process_.readAllStandardError();
 }
 
