@@ -18,9 +18,9 @@ namespace {
 
 using moxilo::fuzz::require;
 namespace animation = moxilo::animation;
-namespace catalogue = moxilo::catalogue;
+namespace pictures = moxilo::pictures;
 
-constexpr qsizetype kLimitBytes = qsizetype{catalogue::kPictureAllocationLimitMiB} << 20;
+constexpr qsizetype kLimitBytes = qsizetype{pictures::kPictureAllocationLimitMiB} << 20;
 
 }  // namespace
 
