@@ -10,6 +10,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +102,9 @@ Still stillFor(const animation::GifOutcome& because) {
 
 struct ShowCase {
     const char* name;
-    QByteArray bytes;
+    // Made when the case runs: some pictures take long to make, and listing the
+    // tests must stay quick.
+    std::function<QByteArray()> bytes;
     bool moves;
     Still why;
 };
@@ -110,8 +113,9 @@ class ShownPictureTest : public ::testing::TestWithParam<ShowCase> {};
 
 TEST_P(ShownPictureTest, MovesOnlyWhenWholeAndWithinTheLimits) {
     const ShowCase& shown = GetParam();
-    const QImage still = decodedStill(shown.bytes);
-    const ShownPicture picture = shownPictureOf(still, shown.bytes, QSize(8, 8));
+    const QByteArray bytes = shown.bytes();
+    const QImage still = decodedStill(bytes);
+    const ShownPicture picture = shownPictureOf(still, bytes, QSize(8, 8));
     EXPECT_EQ(picture.playback != nullptr, shown.moves);
     EXPECT_EQ(stillFor(picture.stillBecause), shown.why) << picture.stillBecause.reason();
     if (shown.moves) {
@@ -131,28 +135,48 @@ QByteArray cutShort(QByteArray bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownPictureTest,
     ::testing::Values(
-        ShowCase{"MovingGif", movingGif({7, 7, 7}, 0), true, Still::no},
-        ShowCase{"OneFrameGif", movingGif({7}, 0), false, Still::no},
-        ShowCase{"Png", test_pictures::encodedPicture(QImage(3, 3, QImage::Format_RGB32), "PNG"),
-                 false, Still::no},
-        ShowCase{"OverAThousandFrames", tinyFrames(animation::kMaxFrames + 1), false,
+        ShowCase{"MovingGif",
+                 [] {
+                     return movingGif({7, 7, 7}, 0);
+                 },
+                 true, Still::no},
+        ShowCase{"OneFrameGif", [] { return movingGif({7}, 0); }, false, Still::no},
+        ShowCase{
+            "Png",
+            [] { return test_pictures::encodedPicture(QImage(3, 3, QImage::Format_RGB32), "PNG"); },
+            false, Still::no},
+        ShowCase{"OverAThousandFrames", [] { return tinyFrames(animation::kMaxFrames + 1); }, false,
                  Still::pastALimit},
         ShowCase{"ScreenPastTheLimit",
-                 GifBytes()
-                     .screen(animation::kMaxScreenSide + 1, 4, primaryColours())
-                     .image(filledImage(1, 1, 0))
-                     .image(filledImage(1, 1, 1))
-                     .trailer()
-                     .bytes(),
+                 [] {
+                     return GifBytes()
+                         .screen(animation::kMaxScreenSide + 1, 4, primaryColours())
+                         .image(filledImage(1, 1, 0))
+                         .image(filledImage(1, 1, 1))
+                         .trailer()
+                         .bytes();
+                 },
                  false, Still::pastALimit},
-        ShowCase{"CutShort", cutShort(movingGif({7, 7, 7}, 0)), false, Still::damaged},
-        ShowCase{"MovingWebp", movingWebp({70, 70, 70}, 0, rgb()), true, Still::no},
-        ShowCase{"OneFrameWebp", movingWebp({70}, 0, rgb()), false, Still::no},
-        ShowCase{"WebpOverAThousandFrames",
-                 movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0, rgb()), false,
-                 Still::pastALimit},
-        ShowCase{"CutShortWebp", cutShort(movingWebp({70, 70, 70}, 0, rgb())), false,
-                 Still::damaged}),
+        ShowCase{"CutShort",
+                 [] {
+                     return cutShort(movingGif({7, 7, 7}, 0));
+                 },
+                 false, Still::damaged},
+        ShowCase{"MovingWebp",
+                 [] {
+                     return movingWebp({70, 70, 70}, 0, rgb());
+                 },
+                 true, Still::no},
+        ShowCase{"OneFrameWebp", [] { return movingWebp({70}, 0, rgb()); }, false, Still::no},
+        ShowCase{
+            "WebpOverAThousandFrames",
+            [] { return movingWebp(std::vector<int>(animation::kMaxFrames + 1, 50), 0, rgb()); },
+            false, Still::pastALimit},
+        ShowCase{"CutShortWebp",
+                 [] {
+                     return cutShort(movingWebp({70, 70, 70}, 0, rgb()));
+                 },
+                 false, Still::damaged}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WholeGifBudgetTest, AGifTooMuchWorkAsAWholeShowsStillWithTheReason) {
