@@ -144,6 +144,13 @@ protected:
 
     std::int64_t idOf(int row) { return model().faces().at(static_cast<std::size_t>(row)).id; }
 
+    // What `row` shows once its thumbnail file, asked for by this call, has been read.
+    QImage thumbnailShown(const FaceListModel& shown, int row) {
+        static_cast<void>(shown.index(row).data(Qt::DecorationRole));
+        settle();
+        return shown.index(row).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    }
+
     QTemporaryDir folder;
     BackgroundTasks tasks;
     FaceLibrary library{tasks};
@@ -185,7 +192,7 @@ TEST_F(MyFacesWindowTest, FavouritesComeFirstMarkedAndCanBeShownAlone) {
           face("三", qRgb(0, 0, 200), 3)});
     showWindow();
     ASSERT_EQ(shownWords(), (Words{"三", "二", "一"}));
-    const QImage plain = model().index(2).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage plain = thumbnailShown(model(), 2);
 
     select(2);
     EXPECT_EQ(button("favouriteButton").text(), QStringLiteral("收藏"));
@@ -194,8 +201,7 @@ TEST_F(MyFacesWindowTest, FavouritesComeFirstMarkedAndCanBeShownAlone) {
     EXPECT_EQ(shownWords(), (Words{"一", "三", "二"}));
     EXPECT_EQ(button("favouriteButton").text(), QStringLiteral("取消收藏"))
         << "the favourite stays selected where it moved to";
-    EXPECT_NE(model().index(0).data(Qt::DecorationRole).value<QPixmap>().toImage(), plain)
-        << "the favourite is marked";
+    EXPECT_NE(thumbnailShown(model(), 0), plain) << "the favourite is marked";
 
     window.findChild<QCheckBox*>(QStringLiteral("onlyFavourites"))->click();
     settle();
@@ -328,7 +334,7 @@ TEST_F(MyFacesWindowTest, OnlyTheNewestSearchIsShown) {
 TEST_F(MyFacesWindowTest, ThumbnailsComeFromTheirFilesAndAMissingOneShowsAPlaceholder) {
     keep({face("一", qRgb(200, 0, 0), 1), face("二", qRgb(0, 200, 0), 2)});
     showWindow();
-    const QImage shown = model().index(1).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage shown = thumbnailShown(model(), 1);
     EXPECT_EQ(shown.pixel(shown.rect().center()), thumbnailColour(qRgb(200, 0, 0)));
     const my_faces::Face second = model().faces().at(0);
     window.close();
@@ -342,13 +348,41 @@ TEST_F(MyFacesWindowTest, ThumbnailsComeFromTheirFilesAndAMissingOneShowsAPlaceh
     const auto& shownLater = *qobject_cast<FaceListModel*>(
         later.findChild<QListView*>(QStringLiteral("faceList"))->model());
     ASSERT_EQ(shownLater.rowCount(), 2);
-    const QImage placeholder =
-        shownLater.index(0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage placeholder = thumbnailShown(shownLater, 0);
     EXPECT_FALSE(placeholder.isNull());
     EXPECT_NE(placeholder.pixel(placeholder.rect().center()), thumbnailColour(qRgb(0, 200, 0)));
     EXPECT_TRUE(
         shownLater.index(0).data(Qt::ToolTipRole).toString().contains(QStringLiteral("缺失")));
     EXPECT_EQ(shownLater.mimeData({shownLater.index(0)}), nullptr) << "nothing to drag";
+}
+
+TEST_F(MyFacesWindowTest, ThumbnailsAreReadOffTheInterfaceThreadAndAMissingOneOnlyOnce) {
+    keep({face("一", qRgb(200, 0, 0), 1), face("二", qRgb(0, 200, 0), 2)});
+    showWindow();
+    std::vector<my_faces::Face> faces = model().faces();
+    ASSERT_EQ(faces.size(), 2U);
+    ASSERT_TRUE(std::filesystem::remove(faces.at(0).thumbnail));
+    // A list no view has painted yet, so no thumbnail of it has been asked for.
+    FaceListModel shown(QSize(96, 96), library, nullptr);
+    shown.setFaces(std::move(faces));
+    QSignalSpy read(&library, &FaceLibrary::thumbnailsRead);
+    QSignalSpy changed(&shown, &QAbstractItemModel::dataChanged);
+
+    const QImage waiting = shown.index(1).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    EXPECT_NE(waiting.pixel(waiting.rect().center()), thumbnailColour(qRgb(200, 0, 0)))
+        << "the file is not read while the list asks";
+    const QImage arrived = thumbnailShown(shown, 1);
+    EXPECT_EQ(arrived.pixel(arrived.rect().center()), thumbnailColour(qRgb(200, 0, 0)));
+    EXPECT_FALSE(changed.isEmpty()) << "the list is told when it comes";
+
+    const QImage placeholder = thumbnailShown(shown, 0);
+    EXPECT_NE(placeholder, waiting) << "a missing file shows more than the box shown while reading";
+    const qsizetype readsSoFar = read.size();
+    for (int paint = 0; paint < 3; ++paint) {
+        static_cast<void>(shown.index(0).data(Qt::DecorationRole));
+        settle();
+    }
+    EXPECT_EQ(read.size(), readsSoFar) << "a missing file is not read again at every paint";
 }
 
 TEST_F(MyFacesWindowTest, ADraggedFaceOffersItsKeptBytesAndAFileNamedByItsWords) {

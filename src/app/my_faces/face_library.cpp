@@ -1,5 +1,7 @@
 #include "my_faces/face_library.h"
 
+#include <QImageReader>
+
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -15,6 +17,15 @@ std::span<const std::byte> bytesOf(const QByteArray& bytes) {
 
 QString reasonOf(const my_faces::Status& status) {
     return QString::fromStdString(status.message);
+}
+
+QImage readThumbnail(const std::filesystem::path& file, QSize size) {
+    QImageReader reader(QString::fromStdU16String(file.u16string()));
+    const QImage read = reader.read();
+    if (read.isNull()) {
+        return {};
+    }
+    return read.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -150,6 +161,24 @@ void FaceLibrary::writeDone(const my_faces::Status& status, const QString& what)
     }
     // A failed write may still have changed something (a face evicted, a file gone).
     emit changed();
+}
+
+void FaceLibrary::readThumbnails(std::vector<std::filesystem::path> files, QSize size) {
+    auto reading = [this, mailbox = mailbox_, files = std::move(files),
+                    size](const std::stop_token& shutDown) {
+        std::vector<ReadThumbnail> read;
+        read.reserve(files.size());
+        for (const std::filesystem::path& file : files) {
+            if (shutDown.stop_requested()) {
+                return;
+            }
+            read.push_back({file, readThumbnail(file, size)});
+        }
+        mailbox->post([this, read = std::move(read)] { emit thumbnailsRead(read); });
+    };
+    if (!tasks_.start(reading)) {
+        reading(std::stop_token());
+    }
 }
 
 }  // namespace moxilo::app

@@ -6,7 +6,9 @@
 // delivered.
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +33,12 @@ struct FaceToKeep {
     my_faces::Captions captions;
     my_faces::Origin origin;
     my_faces::Moment when;
+};
+
+// A thumbnail file as read for showing: null when the file cannot be read.
+struct ReadThumbnail {
+    std::filesystem::path file;
+    QImage picture;
 };
 
 class FaceLibrary : public QObject {
@@ -60,6 +68,10 @@ public:
     void remove(std::int64_t id);
     void clear();
 
+    // Reads the files on a worker, each scaled to fit `size`, so a disk that is slow to
+    // answer never holds the window up; `thumbnailsRead` follows with all of them.
+    void readThumbnails(std::vector<std::filesystem::path> files, QSize size);
+
 signals:
     void found(const my_faces::Found& found);
     // What a search finds may differ now: the library was opened or written.
@@ -67,6 +79,7 @@ signals:
     // A line for the status bar: a write or search that failed, or a damaged
     // library moved aside when opening.
     void failed(const QString& message);
+    void thumbnailsRead(const std::vector<moxilo::app::ReadThumbnail>& read);
 
 private:
     struct Shelf;

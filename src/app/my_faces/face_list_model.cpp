@@ -1,14 +1,14 @@
 #include "my_faces/face_list_model.h"
 
-#include <QImage>
-#include <QImageReader>
 #include <QPainter>
+#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "my_faces/face_drag_data.h"
+#include "my_faces/face_library.h"
 #include "my_faces/face_words.h"
 
 namespace moxilo::app {
@@ -22,22 +22,19 @@ bool fileExists(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, failed);
 }
 
-// The thumbnail file scaled into `size`, or a null image when it cannot be read.
-QImage readThumbnail(const std::filesystem::path& path, QSize size) {
-    QImageReader reader(QString::fromStdU16String(path.u16string()));
-    const QImage read = reader.read();
-    if (read.isNull()) {
-        return {};
-    }
-    return read.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+QString keyOf(const std::filesystem::path& file) {
+    return QString::fromStdU16String(file.u16string());
 }
 
-void drawPlaceholder(QPainter& painter, QSize size) {
+// An empty box while the file is read; with "图片缺失" in it when it cannot be.
+void drawPlaceholder(QPainter& painter, QSize size, bool missing) {
     const QRect box(QPoint(0, 0), size);
     painter.fillRect(box.adjusted(1, 1, -1, -1), QColor(0xe8, 0xe8, 0xe8));
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawRect(box.adjusted(1, 1, -2, -2));
-    painter.drawText(box, Qt::AlignCenter, QStringLiteral("图片缺失"));
+    if (missing) {
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawRect(box.adjusted(1, 1, -2, -2));
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("图片缺失"));
+    }
 }
 
 void drawFavouriteMark(QPainter& painter, QSize size) {
@@ -53,12 +50,16 @@ void drawFavouriteMark(QPainter& painter, QSize size) {
 
 }  // namespace
 
-FaceListModel::FaceListModel(QSize thumbnailSize, QObject* parent)
-    : QAbstractListModel(parent), thumbnailSize_(thumbnailSize) {}
+FaceListModel::FaceListModel(QSize thumbnailSize, FaceLibrary& library, QObject* parent)
+    : QAbstractListModel(parent), library_(library), thumbnailSize_(thumbnailSize) {
+    connect(&library_, &FaceLibrary::thumbnailsRead, this, &FaceListModel::takeRead);
+}
 
 void FaceListModel::setFaces(std::vector<my_faces::Face> faces) {
     beginResetModel();
     faces_ = std::move(faces);
+    // A file that was missing may have come back.
+    unreadable_.clear();
     endResetModel();
 }
 
@@ -113,35 +114,78 @@ QMimeData* FaceListModel::mimeData(const QModelIndexList& indexes) const {
 }
 
 QPixmap FaceListModel::thumbnail(const my_faces::Face& face) const {
-    const QString key = QString::fromStdU16String(face.thumbnail.u16string()) +
-                        (face.favourite ? QStringLiteral("\n★") : QString());
+    const QString file = keyOf(face.thumbnail);
+    const QString key = file + (face.favourite ? QStringLiteral("\n★") : QString());
     if (const auto kept = thumbnails_.constFind(key); kept != thumbnails_.constEnd()) {
         return *kept;
     }
-    const QImage read = readThumbnail(face.thumbnail, thumbnailSize_);
+    const auto read = read_.constFind(file);
+    const bool missing = unreadable_.contains(file);
+    if (read == read_.constEnd() && !missing && !reading_.contains(file)) {
+        if (wanted_.isEmpty()) {
+            // After the paint that asks, so one paint's thumbnails go in one request.
+            QTimer::singleShot(0, this, [this] { readWanted(); });
+        }
+        wanted_.insert(file);
+    }
     QPixmap drawn(thumbnailSize_);
     drawn.fill(Qt::transparent);
     {
         QPainter painter(&drawn);
-        if (read.isNull()) {
-            drawPlaceholder(painter, thumbnailSize_);
+        if (read == read_.constEnd()) {
+            drawPlaceholder(painter, thumbnailSize_, missing);
         } else {
-            const QPoint centred((thumbnailSize_.width() - read.width()) / 2,
-                                 (thumbnailSize_.height() - read.height()) / 2);
-            painter.drawImage(centred, read);
+            const QPoint centred((thumbnailSize_.width() - read->width()) / 2,
+                                 (thumbnailSize_.height() - read->height()) / 2);
+            painter.drawPixmap(centred, *read);
         }
         if (face.favourite) {
             drawFavouriteMark(painter, thumbnailSize_);
         }
     }
-    if (read.isNull()) {
-        return drawn;  // the file may come back: read it again next time
+    if (read == read_.constEnd()) {
+        return drawn;  // the file may still come
     }
     if (thumbnails_.size() >= kMaxKeptThumbnails) {
         thumbnails_.clear();
     }
     thumbnails_.insert(key, drawn);
     return drawn;
+}
+
+void FaceListModel::readWanted() const {
+    std::vector<std::filesystem::path> files;
+    files.reserve(static_cast<std::size_t>(wanted_.size()));
+    for (const QString& file : std::as_const(wanted_)) {
+        files.emplace_back(file.toStdU16String());
+        reading_.insert(file);
+    }
+    wanted_.clear();
+    if (!files.empty()) {
+        library_.readThumbnails(std::move(files), thumbnailSize_);
+    }
+}
+
+void FaceListModel::takeRead(const std::vector<ReadThumbnail>& read) {
+    bool anyNew = false;
+    for (const ReadThumbnail& thumbnail : read) {
+        const QString file = keyOf(thumbnail.file);
+        // Read for another window's list, or for a search since replaced: kept all the same.
+        reading_.remove(file);
+        if (thumbnail.picture.isNull()) {
+            unreadable_.insert(file);
+        } else {
+            if (read_.size() >= kMaxKeptThumbnails) {
+                read_.clear();
+                thumbnails_.clear();
+            }
+            read_.insert(file, QPixmap::fromImage(thumbnail.picture));
+        }
+        anyNew = true;
+    }
+    if (anyNew && !faces_.empty()) {
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+    }
 }
 
 }  // namespace moxilo::app

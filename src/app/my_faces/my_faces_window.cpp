@@ -37,7 +37,7 @@ MyFacesWindow::MyFacesWindow(FaceLibrary& library, QWidget* parent)
       library_(library),
       searchBox_(new QLineEdit(this)),
       onlyFavourites_(new QCheckBox(QStringLiteral("只看收藏"), this)),
-      faces_(new FaceListModel(kThumbnailSize, this)),
+      faces_(new FaceListModel(kThumbnailSize, library, this)),
       faceList_(new QListView(this)),
       catalogueHeading_(new QLabel(QStringLiteral("目录中找到的表情"), this)),
       catalogueRows_(new QListWidget(this)),
