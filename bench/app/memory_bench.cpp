@@ -2,9 +2,10 @@
 // site serves (on a port the system picked), on a private Xvfb display, driven with real
 // clicks: load page 1, show the face of a row, and read its VmHWM, the most resident
 // memory it has had; then browse on to three pages and ten faces in all and read it
-// again. The baseline is the minimal Qt Widgets window with one button whose text is
-// Chinese, in the face the program picks for Chinese. Each figure is the largest of the
-// runs; the counters are listed in bench/README.md.
+// again. The baselines are the minimal Qt Widgets window with one button whose text is
+// Chinese, in the face the program picks for Chinese, and the floor: the same window that
+// has also fetched page 1 from the demo site with bare libcurl. Each figure is the largest
+// of the runs; the counters are listed in bench/README.md.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "announcing_child.h"
 #include "catalogue_walk.h"
 #include "first_paint.h"
+#include "moxilo/catalogue/site.h"
 #include "watched_display.h"
 
 namespace moxilo::bench {
@@ -135,9 +137,12 @@ void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
     const std::vector<std::string> program = {MOXILO_BENCH_PROGRAM, "--site", site->root};
     const std::vector<std::string> minimal = {MOXILO_BENCH_MINIMAL_WINDOW};
     const std::vector<std::string> minimalChinese = {MOXILO_BENCH_MINIMAL_WINDOW, "--chinese"};
+    const std::vector<std::string> floor = {MOXILO_BENCH_FLOOR_WINDOW, "--chinese", "--transfer",
+                                            catalogue::Site(site->root).listingAddress(1)};
     ProgramPeaks largest;
     std::size_t growth = 0;
     std::size_t chineseBaseline = 0;
+    std::size_t floorBaseline = 0;
     for (auto _ : state) {
         std::string failure;
         const std::optional<ProgramPeaks> peaks = runProgram(display, program, failure);
@@ -150,9 +155,10 @@ void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
         growth = std::max(growth, peaks->browsed - std::min(peaks->browsed, peaks->firstFace));
         chineseBaseline =
             std::max(chineseBaseline, minimalPeak(display, minimalChinese).value_or(0));
+        floorBaseline = std::max(floorBaseline, minimalPeak(display, floor).value_or(0));
     }
-    if (chineseBaseline == 0) {
-        state.SkipWithError("the minimal Chinese window did not paint");
+    if (chineseBaseline == 0 || floorBaseline == 0) {
+        state.SkipWithError("the minimal Chinese window or the floor window did not paint");
         return;
     }
     const auto overBaseline = [&](std::size_t bytes) {
@@ -160,6 +166,9 @@ void peakMemoryAfterLoadAndPreview(benchmark::State& state) {
     };
     state.counters["peak_mb"] = megabytes(largest.firstFace);
     state.counters["vs_minimal_chinese"] = overBaseline(largest.firstFace);
+    state.counters["vs_floor"] =
+        static_cast<double>(largest.firstFace) / static_cast<double>(floorBaseline);
+    state.counters["floor_peak_mb"] = megabytes(floorBaseline);
     state.counters["browsed_peak_mb"] = megabytes(largest.browsed);
     state.counters["browsed_vs_minimal_chinese"] = overBaseline(largest.browsed);
     state.counters["growth_mb"] = megabytes(growth);

@@ -4,6 +4,8 @@
 // drawn in the face the program draws its Chinese texts in, set up as the program sets it
 // up: the cost of showing Chinese at all, which the program cannot avoid.
 
+#include "minimal_window.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -12,15 +14,21 @@
 #include "moxilo/app/chinese_face.h"
 #include "window/control_table.h"
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+namespace moxilo::bench {
+
+int runMinimalWindow(int& argc, char* argv[],
+                     const std::function<void(const QStringList& arguments)>& beforeShow) {
+    const QApplication application(argc, argv);
     const bool chinese = QApplication::arguments().contains(QStringLiteral("--chinese"));
     if (chinese) {
-        QApplication::setFont(moxilo::app::withChineseFallback(QApplication::font()));
+        QApplication::setFont(app::withChineseFallback(QApplication::font()));
+    }
+    if (beforeShow) {
+        beforeShow(QApplication::arguments());
     }
     QWidget window;
     window.setWindowTitle(QStringLiteral(MOXILO_BENCH_MINIMAL_TITLE));
-    window.resize(moxilo::app::kClientWidth, moxilo::app::kClientHeight);
+    window.resize(app::kClientWidth, app::kClientHeight);
     auto* button =
         new QPushButton(chinese ? QStringLiteral("读取表情") : QStringLiteral("OK"), &window);
     button->setGeometry(8, 8, 80, 32);
@@ -29,3 +37,5 @@ int main(int argc, char* argv[]) {
     window.show();
     return QApplication::exec();
 }
+
+}  // namespace moxilo::bench

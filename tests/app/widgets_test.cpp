@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
 #include <QStyle>
@@ -167,6 +168,17 @@ TEST_F(CatalogueListTest, KeyboardSelectionReportsNoClick) {
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_EQ(list.selectedRow(), 1);
     EXPECT_EQ(clicks.count(), 0);
+}
+
+// The header is sized in its own face, not in bold as Qt sizes headers: it stays as high as
+// Qt's sizing makes it, and its sections are never highlighted.
+TEST_F(CatalogueListTest, TheHeaderIsAsHighAsQtSizesIt) {
+    QHeaderView qtSized(Qt::Horizontal);
+    qtSized.setFont(list.horizontalHeader()->font());
+    qtSized.setModel(list.model());
+    EXPECT_EQ(list.horizontalHeader()->sizeHint().height(), qtSized.sizeHint().height());
+    EXPECT_EQ(list.horizontalHeader()->height(), qtSized.sizeHint().height());
+    EXPECT_FALSE(list.horizontalHeader()->highlightSections());
 }
 
 // Empty ids and titles sit between others without moving their bounds, in one batch and

@@ -91,6 +91,11 @@ int main(int argc, char* argv[]) {
     // workers' heaps as glibc's self-raising threshold would let them.
     constexpr int kOwnMappingFrom = 128 * 1024;
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    // Each thread that allocates would get a heap of its own (the font lookup, Qt's event
+    // and paint helpers, every worker), each keeping what was freed in it resident: one
+    // heap serves them all; the few allocations off the interface thread hardly contend.
+    constexpr int kHeaps = 1;
+    mallopt(M_ARENA_MAX, kHeaps);
     // The Chinese face lookup first reads the whole font setup: it runs beside the
     // connection to the display instead of after it.
     const std::jthread faceLookup([] { static_cast<void>(moxilo::app::simplifiedChineseFace()); });

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStringView>
+#include <QStyleOptionHeader>
 
 #include <utility>
 
@@ -11,6 +12,26 @@ namespace {
 
 constexpr int kItemIdColumn = 0;
 constexpr int kTitleColumn = 1;
+
+// Qt sizes header sections in bold, so that a highlighted section still fits; these sections
+// are never highlighted. Sized in the face they are drawn in, the header loads no bold faces
+// (Latin and Chinese) before the window's first paint; both weights are as high.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setHighlightSections(false);
+    }
+
+protected:
+    [[nodiscard]] QSize sectionSizeFromContents(int logicalIndex) const override {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
 
 }  // namespace
 
@@ -83,6 +104,7 @@ QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, in
 
 CatalogueList::CatalogueList(QWidget* parent)
     : QTableView(parent), model_(new CatalogueModel(this)) {
+    setHorizontalHeader(new TitleHeader(this));
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -94,7 +116,6 @@ CatalogueList::CatalogueList(QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setMinimumSectionSize(0);
