@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "moxilo/loopback/http_test_server.h"
@@ -25,6 +26,8 @@ using loopback::Reply;
 const QString kChromium = QStringLiteral("/usr/bin/chromium");
 const QRect kPictureFrame(232, 42, 280, 220);
 constexpr QRgb kPictureColour = qRgb(40, 170, 220);
+// Where the browser's window begins: below the program's, which is centred.
+constexpr int kBrowserTop = 570;
 
 QImage boxSizedPicture() {
     QImage picture(280, 220, QImage::Format_RGB32);
@@ -44,6 +47,20 @@ Reply pageReply(const std::string& request) {
         "Content-Type: text/html; charset=utf-8\r\n");
 }
 
+// A point well inside the picture where the browser shows it, below the program's
+// window; none until it shows.
+std::optional<QPoint> shownPicture(const QImage& screen) {
+    for (int y = kBrowserTop; y + 40 < screen.height(); y += 4) {
+        for (int x = 0; x + 40 < screen.width(); x += 4) {
+            if (screen.pixel(x, y) == kPictureColour &&
+                screen.pixel(x + 40, y + 40) == kPictureColour) {
+                return QPoint(x + 20, y + 20);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Chromium on the session, showing one page as an application window at the
 // bottom of the screen, below the program's window; ended with the test.
 class RunningChromium {
@@ -55,7 +72,7 @@ public:
                         QStringLiteral("--disable-gpu"), QStringLiteral("--ozone-platform=x11"),
                         QStringLiteral("--password-store=basic"),
                         QStringLiteral("--user-data-dir=") + profile_.path(),
-                        QStringLiteral("--window-position=0,570"),
+                        QStringLiteral("--window-position=0,") + QString::number(kBrowserTop),
                         QStringLiteral("--window-size=600,198"),
                         QStringLiteral("--app=") + QString::fromStdString(page)});
         started_ = process_.waitForStarted(5000);
@@ -83,10 +100,12 @@ TEST(BrowserDragTest, APictureDraggedOutOfChromiumShowsInThePictureBox) {
     ASSERT_TRUE(program.ready());
     const RunningChromium chromium(session, site.url("/"));
     ASSERT_TRUE(chromium.started());
-    // The page has drawn its picture where the drag starts.
-    const QPoint grab(60, 570 + 60);
-    ASSERT_TRUE(eventually([&] { return session.screenshot().pixel(grab) == kPictureColour; }))
-        << "Chromium shows the page";
+    // The drag starts on the picture, wherever the browser drew it.
+    std::optional<QPoint> grab;
+    ASSERT_TRUE(eventually([&] {
+        grab = shownPicture(session.screenshot());
+        return grab.has_value();
+    })) << "Chromium shows the page";
 
     // A drag as a hand makes it: press, a few small moves to start it, then over
     // to the picture box and let go, with pauses for the two programs to talk.
@@ -96,13 +115,13 @@ TEST(BrowserDragTest, APictureDraggedOutOfChromiumShowsInThePictureBox) {
                          QString::number(at.y())});
         QThread::msleep(100);
     };
-    moveTo(grab);
+    moveTo(*grab);
     session.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int step = 1; step <= 4; ++step) {
-        moveTo(grab + QPoint(4 * step, -4 * step));
+        moveTo(*grab + QPoint(4 * step, -4 * step));
     }
     constexpr int kSteps = 10;
-    const QPoint from = grab + QPoint(16, -16);
+    const QPoint from = *grab + QPoint(16, -16);
     for (int step = 1; step <= kSteps; ++step) {
         moveTo(from + (drop - from) * step / kSteps);
     }
