@@ -162,8 +162,8 @@ void addImageSources(const QString& html, std::vector<QString>& addresses) {
                 continue;
             }
             const qsizetype nameStart = at;
-            while (at < page.size() && !isSpace(page[at]) && page[at] != u'=' &&
-                   page[at] != u'>' && page[at] != u'/') {
+            while (at < page.size() && !isSpace(page[at]) && page[at] != u'=' && page[at] != u'>' &&
+                   page[at] != u'/') {
                 ++at;
             }
             const QStringView name = page.mid(nameStart, at - nameStart);

@@ -143,7 +143,8 @@ UserPicture readPictureFile(const QString& path) {
 
 bool offersPicture(const QMimeData& offer) {
     const QStringList types = offer.formats();
-    return offersPictureType(types) || std::ranges::any_of(kAddressTypes, [&types](const char* type) {
+    return offersPictureType(types) ||
+           std::ranges::any_of(kAddressTypes, [&types](const char* type) {
                return types.contains(QLatin1StringView(type));
            });
 }

@@ -103,8 +103,8 @@ protected:
     [[nodiscard]] bool barMoving() const { return window.controls().progressTimer->running(); }
 
     void settle() {
-        ASSERT_TRUE(gui_test::waitUntil([this] { return tasks.running() == 0; },
-                                        std::chrono::seconds(30)));
+        ASSERT_TRUE(
+            gui_test::waitUntil([this] { return tasks.running() == 0; }, std::chrono::seconds(30)));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -140,9 +140,10 @@ protected:
     BackgroundTasks tasks;  // outlives the window, as the program's does
     MainWindow window;      // its catalogue site answers no load
     PictureIntake& intake = [this]() -> PictureIntake& {
-        wireProgram(window,
-                    catalogue::Site("http://127.0.0.1:1", net::Routing{.internetPorts = {web.port()}}),
-                    tasks);
+        wireProgram(
+            window,
+            catalogue::Site("http://127.0.0.1:1", net::Routing{.internetPorts = {web.port()}}),
+            tasks);
         return *window.findChild<PictureIntake*>();
     }();
     QTemporaryDir folder;
@@ -262,7 +263,8 @@ TEST_F(BrowserDropTest, ADownloadOnItsWayGivesWayToANewerAction) {
         ASSERT_TRUE(gui_test::waitUntil([this] { return web.requests().size() == 1; }));
         EXPECT_TRUE(barMoving()) << "the download shows in the bar";
         EXPECT_EQ(window.controls().progressBar->position(), 0);
-        const test_pictures::ForeignOffer newer({{QStringLiteral("image/png"), pngOf(qRgb(7, 7, 7))}});
+        const test_pictures::ForeignOffer newer(
+            {{QStringLiteral("image/png"), pngOf(qRgb(7, 7, 7))}});
         drop(newer);
         EXPECT_EQ(shownColour(), qRgb(7, 7, 7));
         EXPECT_EQ(progressText(), "");

@@ -56,9 +56,8 @@ pictures::UserPicture readAddress(WebPictures& pictures, const std::string& url)
 }
 
 TEST(WebPictureTest, ADownloadedPictureIsReadAsTheUsersOwn) {
-    const HttpTestServer server([](const std::string&) {
-        return Reply::ok(pngBytes(), "Content-Type: image/png\r\n");
-    });
+    const HttpTestServer server(
+        [](const std::string&) { return Reply::ok(pngBytes(), "Content-Type: image/png\r\n"); });
     WebPictures pictures;
     const pictures::UserPicture read = readAddress(pictures, server.url("/a.png"));
     EXPECT_EQ(read.failure, QString());
@@ -124,9 +123,8 @@ TEST(WebPictureTest, AStopEndsADownloadThatHangs) {
         stop.request_stop();
     });
     const auto start = std::chrono::steady_clock::now();
-    const pictures::UserPicture read =
-        pictures.read(pictures::WebAddress{QString::fromStdString(server.url("/a.png"))},
-                      stop.get_token());
+    const pictures::UserPicture read = pictures.read(
+        pictures::WebAddress{QString::fromStdString(server.url("/a.png"))}, stop.get_token());
     EXPECT_TRUE(read.picture.isNull());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

@@ -111,8 +111,8 @@ TEST(BrowserDragTest, APictureDraggedOutOfChromiumShowsInThePictureBox) {
     // to the picture box and let go, with pauses for the two programs to talk.
     const QPoint drop = program.origin() + kPictureFrame.center();
     const auto moveTo = [&session](QPoint at) {
-        session.xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                         QString::number(at.y())});
+        session.xdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         QThread::msleep(100);
     };
     moveTo(*grab);
@@ -134,8 +134,9 @@ TEST(BrowserDragTest, APictureDraggedOutOfChromiumShowsInThePictureBox) {
     // The program fetched the picture itself, with its own agent.
     bool fetchedByTheProgram = false;
     for (const std::string& request : site.requests()) {
-        fetchedByTheProgram = fetchedByTheProgram || (request.starts_with("GET /face.png ") &&
-                                                      request.find("MSIE 6.0") != std::string::npos);
+        fetchedByTheProgram =
+            fetchedByTheProgram || (request.starts_with("GET /face.png ") &&
+                                    request.find("MSIE 6.0") != std::string::npos);
     }
     EXPECT_TRUE(fetchedByTheProgram);
 }

@@ -101,7 +101,8 @@ std::vector<AddressCase> addressCases() {
           {QStringLiteral("text/uri-list"), QByteArray("https://example.org/u.png")}},
          "web https://example.org/u.png"},
         {"html: double quotes, other attributes first",
-         html("<meta charset='utf-8'><img alt=\"a > b\" class=x src=\"https://example.org/d.png\">"),
+         html(
+             "<meta charset='utf-8'><img alt=\"a > b\" class=x src=\"https://example.org/d.png\">"),
          "web https://example.org/d.png"},
         {"html: single quotes, upper case, entities decoded",
          html("<IMG SRC='https://example.org/e.png?a=1&amp;b=2&#38;c=3&#x26;d=&quot;'/>"),
@@ -109,14 +110,15 @@ std::vector<AddressCase> addressCases() {
         {"html: unquoted", html("<img src=https://example.org/f.png width=2>"),
          "web https://example.org/f.png"},
         {"html: srcset and data-src are not the address",
-         html("<img srcset=\"https://example.org/2x.png 2x\" data-src=\"https://example.org/l.png\" "
-              "src=\"https://example.org/1x.png\">"),
+         html(
+             "<img srcset=\"https://example.org/2x.png 2x\" data-src=\"https://example.org/l.png\" "
+             "src=\"https://example.org/1x.png\">"),
          "web https://example.org/1x.png"},
         {"html: only a srcset", html("<img srcset=\"https://example.org/2x.png 2x\">"), "none"},
         {"html: not an img element", html("<imgx src=\"https://example.org/x.png\"><p>text</p>"),
          "none"},
-        {"html: a relative address has no page to resolve against",
-         html("<img src=\"a.webp\">"), "refused 图片地址不完整（a.webp）"},
+        {"html: a relative address has no page to resolve against", html("<img src=\"a.webp\">"),
+         "refused 图片地址不完整（a.webp）"},
         {"javascript:", uriList("javascript:alert(document.cookie)"),
          "refused 不能打开 javascript: 地址的图片"},
         {"ftp:", uriList("ftp://example.org/a.png"), "refused 不能打开 ftp: 地址的图片"},
