@@ -165,7 +165,7 @@ TEST_F(BrowserDropTest, ADroppedAddressShowsThePicture) {
            utf16le(QString::fromLatin1(url) + QStringLiteral("\n一只猫"))}}},
         {"an img in html",
          {{QStringLiteral("text/html"),
-           "<meta charset=\"utf-8\"><img srcset=\"x.png 2x\" src=\"" + url + "?a=1&amp;b=2\">"}}},
+           R"(<meta charset="utf-8"><img srcset="x.png 2x" src=")" + url + R"(?a=1&amp;b=2">)"}}},
         {"as a browser offers it: all three and plain text",
          {{QStringLiteral("text/uri-list"), url},
           {QStringLiteral("text/x-moz-url"), utf16le(QString::fromLatin1(url))},

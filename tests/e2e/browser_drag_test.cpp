@@ -23,8 +23,8 @@ namespace {
 using loopback::HttpTestServer;
 using loopback::Reply;
 
-const QString kChromium = QStringLiteral("/usr/bin/chromium");
-const QRect kPictureFrame(232, 42, 280, 220);
+constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr QRect kPictureFrame(232, 42, 280, 220);
 constexpr QRgb kPictureColour = qRgb(40, 170, 220);
 // Where the browser's window begins: below the program's, which is centred.
 constexpr int kBrowserTop = 570;
@@ -67,7 +67,7 @@ class RunningChromium {
 public:
     RunningChromium(const XSession& session, const std::string& page) {
         process_.setProcessEnvironment(session.environment());
-        process_.start(kChromium,
+        process_.start(QString::fromLatin1(kChromium),
                        {QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
                         QStringLiteral("--disable-gpu"), QStringLiteral("--ozone-platform=x11"),
                         QStringLiteral("--password-store=basic"),
@@ -90,8 +90,8 @@ private:
 };
 
 TEST(BrowserDragTest, APictureDraggedOutOfChromiumShowsInThePictureBox) {
-    if (!QFileInfo::exists(kChromium)) {
-        GTEST_SKIP() << "no Chromium at " << kChromium.toStdString();
+    if (!QFileInfo::exists(QString::fromLatin1(kChromium))) {
+        GTEST_SKIP() << "no Chromium at " << kChromium;
     }
     const HttpTestServer site(pageReply);
     XSession session;

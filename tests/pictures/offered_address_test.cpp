@@ -101,8 +101,7 @@ std::vector<AddressCase> addressCases() {
           {QStringLiteral("text/uri-list"), QByteArray("https://example.org/u.png")}},
          "web https://example.org/u.png"},
         {"html: double quotes, other attributes first",
-         html(
-             "<meta charset='utf-8'><img alt=\"a > b\" class=x src=\"https://example.org/d.png\">"),
+         html(R"(<meta charset='utf-8'><img alt="a > b" class=x src="https://example.org/d.png">)"),
          "web https://example.org/d.png"},
         {"html: single quotes, upper case, entities decoded",
          html("<IMG SRC='https://example.org/e.png?a=1&amp;b=2&#38;c=3&#x26;d=&quot;'/>"),
