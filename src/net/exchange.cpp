@@ -59,6 +59,7 @@ Response report(const Exchange& exchange, TransferError outcome, ResponseCollect
     if (bodyArrived) {
         response.body = std::move(collector.body());
     }
+    response.bodyTooLarge = outcome == TransferError::bodyTooLarge;
     if (outcome != TransferError::none) {
         markFailed(response, fetchErrorOf(outcome), bodyArrived);
     }

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QStringList>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "moxilo/pictures/offered_address.h"
 #include "moxilo/pictures/picture_decode.h"
 
 namespace moxilo::pictures {
@@ -28,7 +30,7 @@ UserPicture failed(const QString& why) {
 }
 
 QString notOneOfTheFormats() {
-    return QStringLiteral("不是 PNG、JPEG、GIF 或 BMP 图片");
+    return QStringLiteral("不是 PNG、JPEG、GIF、BMP 或 WebP 图片");
 }
 
 // A descriptor opened for reading, closed with the object.
@@ -141,7 +143,10 @@ UserPicture readPictureFile(const QString& path) {
 
 bool offersPicture(const QMimeData& offer) {
     const QStringList types = offer.formats();
-    return offersPictureType(types) || types.contains(QLatin1StringView("text/uri-list"));
+    return offersPictureType(types) ||
+           std::ranges::any_of(kAddressTypes, [&types](const char* type) {
+               return types.contains(QLatin1StringView(type));
+           });
 }
 
 PictureSource pictureSourceOf(const QMimeData& offer) {
@@ -155,17 +160,17 @@ PictureSource pictureSourceOf(const QMimeData& offer) {
             }
         }
     }
-    const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile()) {
-            return PictureFile{url.toLocalFile()};
+    std::vector<OfferedText> addresses;
+    for (const char* type : kAddressTypes) {
+        const QString addressType = QString::fromLatin1(type);
+        if (types.contains(addressType)) {
+            addresses.push_back({.type = addressType, .bytes = offer.data(addressType)});
         }
     }
-    if (offersPictureType(types)) {
-        return NoPicture{notOneOfTheFormats()};
+    if (std::optional<PictureSource> addressed = addressedPicture(addresses)) {
+        return std::move(*addressed);
     }
-    return NoPicture{urls.isEmpty() ? QStringLiteral("没有图片")
-                                    : QStringLiteral("只能打开本机上的图片文件")};
+    return NoPicture{offersPictureType(types) ? notOneOfTheFormats() : QStringLiteral("没有图片")};
 }
 
 UserPicture readPicture(const PictureSource& source) {
@@ -174,6 +179,9 @@ UserPicture readPicture(const PictureSource& source) {
     }
     if (const auto* file = std::get_if<PictureFile>(&source)) {
         return readPictureFile(file->path);
+    }
+    if (std::holds_alternative<WebAddress>(source)) {
+        return failed(QStringLiteral("网上的图片须先下载"));
     }
     return failed(std::get<NoPicture>(source).why);
 }

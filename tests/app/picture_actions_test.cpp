@@ -186,7 +186,7 @@ TEST_F(PictureActionsTest, AnUnreadableDropKeepsThePictureAndSaysWhyUntilTheNext
 TEST_F(PictureActionsTest, AnOfferOfAnotherPictureTypeIsRefusedUndecoded) {
     open(pictureFile(QStringLiteral("a.png"), qRgb(0, 0, 255)));
     const QByteArray ppm = test_pictures::encodedPicture(filled(qRgb(255, 0, 0)), "PPM");
-    const std::string reason = "不是 PNG、JPEG、GIF 或 BMP 图片";
+    const std::string reason = "不是 PNG、JPEG、GIF、BMP 或 WebP 图片";
     {
         SCOPED_TRACE("drop");
         const test_pictures::ForeignOffer offer({{QStringLiteral("image/ppm"), ppm}});

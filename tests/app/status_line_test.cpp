@@ -86,6 +86,38 @@ TEST_F(StatusLineTest, ALoadOnItsWayOutranksExportProgress) {
     EXPECT_EQ(bar->position(), 5) << "the load over, the export's again";
 }
 
+// A picture's download owns the bar as a page load does; when both run, the bar is
+// the load's from its start and stays moving until the last of them ends.
+TEST_F(StatusLineTest, ADownloadMovesTheBarBesideAPageLoad) {
+    status.fail({Operation::drop, QStringLiteral("网站回答 404 Not Found")});
+    bar->setPosition(7);
+    status.beginDownload();
+    EXPECT_EQ(shown(), "") << "the failure before goes";
+    EXPECT_EQ(bar->position(), 0);
+    EXPECT_EQ(timer->period(), 1000);
+    EXPECT_FALSE(status.loadRunning());
+    status.showExportProgress(1, 2);
+    EXPECT_EQ(bar->position(), 0) << "the download's ticks only";
+    status.endDownload();
+    EXPECT_EQ(bar->position(), ProgressMeter::kFullPosition);
+    EXPECT_EQ(timer->period(), 0);
+
+    status.beginLoad();
+    emit timer->elapsed();
+    status.beginDownload();
+    EXPECT_EQ(bar->position(), 1) << "the load started the bar";
+    status.endLoad(std::nullopt);
+    EXPECT_EQ(timer->period(), 1000) << "the download still runs";
+    emit timer->elapsed();
+    EXPECT_EQ(bar->position(), 2);
+    status.beginLoad();
+    status.endDownload();
+    EXPECT_EQ(timer->period(), 1000) << "the load still runs";
+    status.endLoad(std::nullopt);
+    EXPECT_EQ(timer->period(), 0);
+    EXPECT_EQ(bar->position(), ProgressMeter::kFullPosition);
+}
+
 // What shows after a run of reports, from a bar that shows nothing.
 struct ClearCase {
     const char* name;

@@ -142,6 +142,24 @@ TEST_F(ResourceDownloadTest, BodyAboveLimitGivesEmptyResult) {
     EXPECT_FALSE(download.ok());
 }
 
+// A caller tells a body past the limit from one cut short: only the first is too large.
+TEST_F(ResourceDownloadTest, OnlyABodyPastTheLimitIsTooLarge) {
+    const struct {
+        const char* name;
+        Reply reply;
+        bool tooLarge;
+    } cases[] = {
+        {"past the limit", unannouncedBody(kMaxBodyBytes + 1), true},
+        {"cut short", bodyCutAfter(10, 100, Reply::Ending::close), false},
+        {"whole", Reply::ok("picture"), false},
+    };
+    for (const auto& row : cases) {
+        serve(row.reply);
+        EXPECT_EQ(downloader_.download(server_->url("/a.png")).bodyTooLarge, row.tooLarge)
+            << row.name;
+    }
+}
+
 TEST_F(ResourceDownloadTest, StopFromAnotherThreadEndsTheDownload) {
     serve(silentReply());
     ResourceDownloader patient;  // the program's own limits: a minute of silence

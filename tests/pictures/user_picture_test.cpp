@@ -300,13 +300,13 @@ TEST_F(PictureFileTest, AnOfferOfOtherPictureTypesIsRefusedUndecoded) {
         const test_pictures::ForeignOffer offer({{QString::fromLatin1(type), bytes}});
         const UserPicture read = readPicture(pictureSourceOf(offer));
         EXPECT_TRUE(read.picture.isNull()) << type;
-        EXPECT_EQ(read.failure.toStdString(), "不是 PNG、JPEG、GIF 或 BMP 图片") << type;
+        EXPECT_EQ(read.failure.toStdString(), "不是 PNG、JPEG、GIF、BMP 或 WebP 图片") << type;
         EXPECT_EQ(offer.imageRequests(), 0) << type;
     }
     QMimeData decoded;  // a picture another part of this program offers only decoded
     decoded.setImageData(smallPicture());
     EXPECT_EQ(readPicture(pictureSourceOf(decoded)).failure.toStdString(),
-              "不是 PNG、JPEG、GIF 或 BMP 图片");
+              "不是 PNG、JPEG、GIF、BMP 或 WebP 图片");
 }
 
 // The offer of a drop or of the clipboard lives only on its own thread and only for a

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include <utility>
+#include <variant>
 
 #include "moxilo/export/picture_file.h"
 #include "picture_io/picture_dialogs.h"
@@ -24,12 +26,14 @@ QString fileStemOf(const QString& path) {
 }  // namespace
 
 PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
-                             pictures::PictureStage& stage, BackgroundTasks& tasks)
+                             pictures::PictureStage& stage, BackgroundTasks& tasks,
+                             net::Routing webRouting)
     : QObject(&window),
       window_(window),
       pictureFrame_(pictureFrame),
       pictureBox_(pictureBox),
       stage_(stage),
+      webPictures_(std::make_shared<catalogue::WebPictures>(std::move(webRouting))),
       reading_(tasks) {
     pictureFrame_->setAcceptDrops(true);
     pictureFrame_->installEventFilter(this);
@@ -37,9 +41,14 @@ PictureIntake::PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox*
 
 void PictureIntake::startReading(const pictures::PictureSource& source, Operation operation,
                                  std::optional<QString> name, pictures::Arrival arrival) {
+    endDownload();  // of the read this one overtakes
+    if (std::holds_alternative<pictures::WebAddress>(source)) {
+        downloading_ = true;
+        emit downloadStarted();
+    }
     reading_.start(
-        [source, boxSize = pictureBox_->size()](const std::stop_token&) {
-            pictures::UserPicture picture = pictures::readPicture(source);
+        [source, web = webPictures_, boxSize = pictureBox_->size()](const std::stop_token& stop) {
+            pictures::UserPicture picture = web->read(source, stop);
             PictureRead read;
             read.failure = picture.failure;
             read.shown =
@@ -47,8 +56,16 @@ void PictureIntake::startReading(const pictures::PictureSource& source, Operatio
             return read;
         },
         [this, operation, name = std::move(name), arrival](const PictureRead& read) {
+            endDownload();
             show(read, operation, name, arrival);
         });
+}
+
+void PictureIntake::endDownload() {
+    if (downloading_) {
+        downloading_ = false;
+        emit downloadEnded();
+    }
 }
 
 void PictureIntake::show(const PictureRead& read, Operation operation,
@@ -78,6 +95,7 @@ void PictureIntake::bringBack(const pictures::KeptPicture& picture) {
 
 void PictureIntake::stopReading() {
     reading_.cancel();
+    endDownload();
 }
 
 void PictureIntake::openFile(const QString& path) {
@@ -91,12 +109,18 @@ void PictureIntake::paste() {
                  Operation::paste, QString());  // the user's, with no name given
 }
 
+// A dropped file, or a picture dropped from a page, is named after its file.
 void PictureIntake::drop(const QMimeData& offer) {
-    const QList<QUrl> urls = offer.hasUrls() ? offer.urls() : QList<QUrl>();
-    QString name = urls.isEmpty() || !urls.front().isLocalFile()
-                       ? QString()
-                       : fileStemOf(urls.front().toLocalFile());
-    startReading(pictures::pictureSourceOf(offer), Operation::drop, std::move(name));
+    const pictures::PictureSource source = pictures::pictureSourceOf(offer);
+    QString name;
+    if (const auto* file = std::get_if<pictures::PictureFile>(&source)) {
+        name = fileStemOf(file->path);
+    } else if (const auto* web = std::get_if<pictures::WebAddress>(&source)) {
+        if (const QString fileName = QUrl(web->url).fileName(); !fileName.isEmpty()) {
+            name = fileStemOf(fileName);
+        }
+    }
+    startReading(source, Operation::drop, std::move(name));
 }
 
 void PictureIntake::openWithDialog() {

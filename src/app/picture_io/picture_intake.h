@@ -1,15 +1,19 @@
 #pragma once
 // The user's own pictures in: opened from a file, pasted, or dropped on the
-// picture frame. Each is read and decoded on a worker, so a large picture does
+// picture frame, also by the address a browser offers. Each is read (downloaded
+// first, when it is on the web) and decoded on a worker, so a large picture does
 // not freeze the window, then put on stage as a face is; a picture that cannot
 // be read leaves the stage as it was and goes out as a failure. Only the latest
-// read is shown or reported.
+// read is shown or reported: a newer one, or a face click, stops it.
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+#include "moxilo/catalogue/web_picture.h"
+#include "moxilo/net/routing.h"
 #include "moxilo/pictures/kept_picture.h"
 #include "moxilo/pictures/picture_stage.h"
 #include "moxilo/pictures/user_picture.h"
@@ -29,8 +33,10 @@ class PictureIntake : public QObject {
 public:
     // `window` is the open dialog's parent; drops are taken on `pictureFrame`;
     // pictures read go on `stage`, read for the size of `pictureBox`, which shows it.
+    // `webRouting` serves the downloads (the program gives none; see routing.h).
     PictureIntake(QWidget& window, QWidget* pictureFrame, PictureBox* pictureBox,
-                  pictures::PictureStage& stage, BackgroundTasks& tasks);
+                  pictures::PictureStage& stage, BackgroundTasks& tasks,
+                  net::Routing webRouting = {});
 
     void openFile(const QString& path);
     void openWithDialog();
@@ -53,6 +59,10 @@ signals:
     // The latest picture asked for was read and goes on stage.
     void pictureRead();
     void failed(const Failure& failure);
+    // A picture's download from the web began; downloadEnded follows when it ends,
+    // is overtaken or is stopped, before its picture or failure goes out.
+    void downloadStarted();
+    void downloadEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,11 +78,15 @@ private:
                       pictures::Arrival arrival = pictures::Arrival::fresh);
     void show(const PictureRead& read, Operation operation, const std::optional<QString>& name,
               pictures::Arrival arrival);
+    void endDownload();
 
     QWidget& window_;
     QWidget* pictureFrame_;
     PictureBox* pictureBox_;
     pictures::PictureStage& stage_;
+    // Shared with the reads on workers, which may outlast a read overtaken.
+    std::shared_ptr<catalogue::WebPictures> webPictures_;
+    bool downloading_ = false;
     LatestOnly<PictureRead> reading_;
 };
 

@@ -121,12 +121,14 @@ PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site,
     auto* player = new PicturePlayer(controls.pictureBox, stage, tasks, &window);
     auto* previewer =
         new FacePreviewer(controls.catalogueList, controls.pictureBox, stage, site, tasks, &window);
-    auto* intake =
-        new PictureIntake(window, controls.pictureFrame, controls.pictureBox, stage, tasks);
+    auto* intake = new PictureIntake(window, controls.pictureFrame, controls.pictureBox, stage,
+                                     tasks, site.routing());
 
     QObject::connect(browser, &CatalogueBrowser::pageLoadStarted, status, &StatusLine::beginLoad);
     QObject::connect(browser, &CatalogueBrowser::pageShown, status, &StatusLine::endLoad);
     QObject::connect(intake, &PictureIntake::pictureRead, status, &StatusLine::clear);
+    QObject::connect(intake, &PictureIntake::downloadStarted, status, &StatusLine::beginDownload);
+    QObject::connect(intake, &PictureIntake::downloadEnded, status, &StatusLine::endDownload);
     reportFailures(intake, status);
     reportFailures(player, status);
 

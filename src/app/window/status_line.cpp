@@ -49,13 +49,12 @@ StatusLine::StatusLine(ProgressMeter* bar, PeriodTimer* timer, QObject* parent)
 }
 
 bool StatusLine::loadRunning() const {
-    return timer_->running();
+    return pageLoading_;
 }
 
 void StatusLine::beginLoad() {
-    bar_->setPosition(0);
-    clear();  // the failure shown was that of an earlier load
-    timer_->setPeriod(kTickMilliseconds);
+    pageLoading_ = true;
+    startBar();  // the failure shown was that of an earlier load
 }
 
 void StatusLine::endLoad(const std::optional<Failure>& failure) {
@@ -64,12 +63,39 @@ void StatusLine::endLoad(const std::optional<Failure>& failure) {
     } else {
         clear();
     }
-    bar_->setPosition(ProgressMeter::kFullPosition);
-    timer_->setPeriod(0);
+    pageLoading_ = false;
+    stopBar();
+}
+
+void StatusLine::beginDownload() {
+    if (pageLoading_) {
+        clear();
+    } else {
+        startBar();
+    }
+    downloading_ = true;
+}
+
+void StatusLine::endDownload() {
+    downloading_ = false;
+    stopBar();
+}
+
+void StatusLine::startBar() {
+    bar_->setPosition(0);
+    clear();
+    timer_->setPeriod(kTickMilliseconds);
+}
+
+void StatusLine::stopBar() {
+    if (!pageLoading_ && !downloading_) {
+        bar_->setPosition(ProgressMeter::kFullPosition);
+        timer_->setPeriod(0);
+    }
 }
 
 void StatusLine::showExportProgress(int framesDone, int frameTotal) {
-    if (!loadRunning()) {
+    if (!pageLoading_ && !downloading_) {
         bar_->setPosition(ProgressMeter::kFullPosition * framesDone / std::max(frameTotal, 1));
     }
 }

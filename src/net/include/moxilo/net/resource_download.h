@@ -18,8 +18,9 @@
 
 namespace moxilo::net {
 
-// One per program. Calls from several threads are safe and run side by side, each on
-// a handle of its own.
+// Kept for the program's life by each part that downloads (the faces, the pictures the
+// user brings by address). Calls from several threads are safe and run side by side,
+// each on a handle of its own.
 class ResourceDownloader {
 public:
     explicit ResourceDownloader(const Timeouts& timeouts = kTransferTimeouts);

@@ -61,6 +61,8 @@ struct Response {
     std::optional<std::string> sentBody;
     // Every byte of the body, when the request asked for them (page client).
     std::optional<std::string> bodyBytes;
+    // The body passed kMaxBodyBytes and was given up (the call failed with readFailed).
+    bool bodyTooLarge = false;
 
     bool ok() const { return error == FetchError::none; }
     // The failure's numbered message ("713 读取数据失败!"), empty when the call did not fail.

@@ -33,26 +33,31 @@ struct UserPicture {
 UserPicture readPictureBytes(std::span<const char> bytes);
 UserPicture readPictureFile(const QString& path);
 
-// Where a picture is to be read from: its bytes, a local file; or why there is none.
+// Where a picture is to be read from: its bytes, a local file, an address on the
+// web (which must be downloaded first); or why there is none.
 struct PictureFile {
     QString path;
+};
+struct WebAddress {
+    QString url;  // absolute http:// or https://, percent-encoded
 };
 struct NoPicture {
     QString why;
 };
-using PictureSource = std::variant<QByteArray, PictureFile, NoPicture>;
+using PictureSource = std::variant<QByteArray, PictureFile, WebAddress, NoPicture>;
 
-// Whether the offer may hold a picture (an image type or addresses), from its
-// types alone: nothing of its contents is asked for. A drop is taken in on
+// Whether the offer may hold a picture (an image type, addresses or a piece of a
+// page), from its types alone: nothing of its contents is asked for. A drop is taken in on
 // this, then read or refused with the reason.
 bool offersPicture(const QMimeData& offer);
 
-// The first picture offered as bytes of PNG, JPEG, GIF, BMP or WebP, else the first
-// local file among its addresses. An offer only of other image types (which Qt
-// would decode, through any plugin, when asked for an image) is refused with
-// the reason: nothing here asks it for an image. Copies nothing large: the
-// bytes are shared.
+// The first picture offered as bytes of PNG, JPEG, GIF, BMP or WebP, else the
+// picture its addresses lead to (addressedPicture). An offer only of other image
+// types (which Qt would decode, through any plugin, when asked for an image) is
+// refused with the reason: nothing here asks it for an image. Copies nothing
+// large: the bytes are shared.
 PictureSource pictureSourceOf(const QMimeData& offer);
+// Reads bytes and files; a web address is refused here, where nothing downloads.
 UserPicture readPicture(const PictureSource& source);
 
 }  // namespace moxilo::pictures
