@@ -127,8 +127,8 @@ void PictureIntake::openWithDialog() {
     QFileDialog dialog(&window_, QStringLiteral("打开图片"));
     preparePictureDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.PNG *.JPG *.JPEG "
-                                          "*.GIF *.BMP)"),
+    dialog.setNameFilters({QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.PNG *.JPG "
+                                          "*.JPEG *.GIF *.BMP *.WEBP)"),
                            QStringLiteral("所有文件 (*)")});
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         openFile(dialog.selectedFiles().front());
