@@ -153,7 +153,10 @@ WebpFrameWalk::~WebpFrameWalk() = default;
 void WebpFrameWalk::restart() {
     if (decoder_) {
         WebPAnimDecoderReset(decoder_.get());
-        canvas_.fill(Qt::transparent);
+        // Untouched since it was made transparent until a frame is copied in.
+        if (framesDecoded_ > 0) {
+            canvas_.fill(Qt::transparent);
+        }
         outcome_ = {};
     }
     changed_ = {};

@@ -68,6 +68,31 @@ struct PackedChannels {
     }
 };
 
+// sum / divisor rounded to the nearest, for many sums over one divisor: a double's reciprocal
+// comes within one of it and a multiplication back makes it exact, several times faster than
+// a 64-bit division (four of which per box pixel were most of the cost of covering a box).
+class RoundedQuotient {
+public:
+    explicit RoundedQuotient(std::uint64_t divisor)
+        : divisor_(divisor), half_(divisor / 2), reciprocal_(1.0 / static_cast<double>(divisor)) {}
+
+    std::uint64_t operator()(std::uint64_t sum) const {
+        const std::uint64_t dividend = sum + half_;
+        auto quotient = static_cast<std::uint64_t>(static_cast<double>(dividend) * reciprocal_);
+        if (quotient * divisor_ > dividend) {
+            --quotient;
+        } else if ((quotient + 1) * divisor_ <= dividend) {
+            ++quotient;
+        }
+        return quotient;
+    }
+
+private:
+    std::uint64_t divisor_;
+    std::uint64_t half_;
+    double reciprocal_;
+};
+
 }  // namespace
 
 QImage boxFrame(const QImage& frame, QSize boxSize) {
@@ -109,8 +134,8 @@ void BoxedFrames::coverBox(const QImage& frame, QRect boxArea) {
     if (boxArea.isEmpty()) {
         return;
     }
-    const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(across_.screenLength)} *
-                                static_cast<std::uint32_t>(down_.screenLength);
+    const RoundedQuotient meanOf(std::uint64_t{static_cast<std::uint32_t>(across_.screenLength)} *
+                                 static_cast<std::uint32_t>(down_.screenLength));
     const auto columns = static_cast<std::size_t>(boxArea.width());
     std::vector<std::array<std::uint64_t, 4>> sums(columns);
     for (int y = boxArea.top(); y <= boxArea.bottom(); ++y) {
@@ -133,8 +158,7 @@ void BoxedFrames::coverBox(const QImage& frame, QRect boxArea) {
         for (std::size_t column = 0; column < columns; ++column) {
             QRgb pixel = 0;
             for (std::size_t c = 0; c < kChannelShifts.size(); ++c) {
-                const std::uint64_t mean = (sums[column][c] + total / 2) / total;
-                pixel |= static_cast<QRgb>(mean) << kChannelShifts[c];
+                pixel |= static_cast<QRgb>(meanOf(sums[column][c])) << kChannelShifts[c];
             }
             out[column] = pixel;
         }
