@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace moxilo::pictures {
@@ -67,6 +68,21 @@ struct PackedChannels {
         sums[3] += rowWeight * (redBlue & kLow);
     }
 };
+
+// The weighted sums of one screen row under each box column from `firstColumn` on.
+void sumRow(const QImage& frame, int screenY, int firstColumn, const AxisCoverage& across,
+            std::span<PackedChannels> rowSums) {
+    const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(screenY));
+    for (std::size_t column = 0; column < rowSums.size(); ++column) {
+        const int x = firstColumn + static_cast<int>(column);
+        const QRgb* pixel = line + across.first[x];
+        PackedChannels row;
+        for (int j = across.weightStart[x]; j < across.weightStart[x + 1]; ++j) {
+            row.add(across.weights[j], *pixel++);
+        }
+        rowSums[column] = row;
+    }
+}
 
 // sum / divisor rounded to the nearest, for many sums over one divisor: a double's reciprocal
 // comes within one of it and a multiplication back makes it exact, several times faster than
@@ -137,21 +153,22 @@ void BoxedFrames::coverBox(const QImage& frame, QRect boxArea) {
     const RoundedQuotient meanOf(std::uint64_t{static_cast<std::uint32_t>(across_.screenLength)} *
                                  static_cast<std::uint32_t>(down_.screenLength));
     const auto columns = static_cast<std::size_t>(boxArea.width());
+    // One screen row's sums under each box column; a screen row on the border of two box
+    // rows is summed once for both.
+    std::vector<PackedChannels> rowSums(columns);
+    int rowSummed = -1;
     std::vector<std::array<std::uint64_t, 4>> sums(columns);
     for (int y = boxArea.top(); y <= boxArea.bottom(); ++y) {
         std::fill(sums.begin(), sums.end(), std::array<std::uint64_t, 4>{});
         int screenY = down_.first[y];
         for (int k = down_.weightStart[y]; k < down_.weightStart[y + 1]; ++k, ++screenY) {
+            if (screenY != rowSummed) {
+                sumRow(frame, screenY, boxArea.left(), across_, rowSums);
+                rowSummed = screenY;
+            }
             const std::uint64_t rowWeight = down_.weights[k];
-            const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(screenY));
             for (std::size_t column = 0; column < columns; ++column) {
-                const int x = boxArea.left() + static_cast<int>(column);
-                const QRgb* pixel = line + across_.first[x];
-                PackedChannels row;
-                for (int j = across_.weightStart[x]; j < across_.weightStart[x + 1]; ++j) {
-                    row.add(across_.weights[j], *pixel++);
-                }
-                row.addTo(sums[column], rowWeight);
+                rowSums[column].addTo(sums[column], rowWeight);
             }
         }
         auto* out = reinterpret_cast<QRgb*>(box_.scanLine(y)) + boxArea.left();
