@@ -64,7 +64,7 @@ QImage transparentCanvas(QSize size) {
         munmap(address, bytes);
         return {};
     }
-    mapping.release();
+    static_cast<void>(mapping.release());  // the canvas's clean-up owns it now
     return canvas;
 }
 

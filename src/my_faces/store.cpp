@@ -360,7 +360,7 @@ Recorded Store::record(const NewFace& face) {
 
 Status Store::rememberCatalogueRows(std::span<const CatalogueRow> rows) {
     TextChanges changes;
-    const Status status = guarded([&] {
+    Status status = guarded([&] {
         WriteTransaction transaction(impl_->db.get());
         Statement upsert(impl_->db.get(), R"sql(
 INSERT INTO catalogue_rows (site, item, title, page, seen, search_text)
@@ -474,7 +474,7 @@ Status Store::remove(std::int64_t id) {
 
 Status Store::clear() {
     TextChanges changes;
-    const Status status = guarded([&] {
+    Status status = guarded([&] {
         WriteTransaction transaction(impl_->db.get());
         Writer(impl_->db.get(), impl_->pictureFolder, changes).dropEverything();
         transaction.commit();

@@ -20,19 +20,19 @@ struct Results {
     friend bool operator==(const Results&, const Results&) = default;
 };
 
-// The small limits tell whether faces gone from the library still take places in the results.
-const std::array<Query, 7> queries{
-    Query{},
-    Query{.text = "", .limit = 2},
-    Query{.text = "猫"},
-    Query{.text = "新"},
-    Query{.text = "", .favouritesFirst = true},
-    Query{.text = "", .onlyFavourites = true},
-    Query{.text = "标题", .limit = 3},
-};
-
 std::vector<Results> resultsOf(Store& store) {
+    // The small limits tell whether faces gone from the library still take places in the results.
+    const std::array<Query, 7> queries{
+        Query{},
+        Query{.text = "", .limit = 2},
+        Query{.text = "猫"},
+        Query{.text = "新"},
+        Query{.text = "", .favouritesFirst = true},
+        Query{.text = "", .onlyFavourites = true},
+        Query{.text = "标题", .limit = 3},
+    };
     std::vector<Results> results;
+    results.reserve(queries.size());
     for (const Query& query : queries) {
         const Found found = store.search(query);
         EXPECT_TRUE(found.status.ok()) << found.status.message;
@@ -76,6 +76,7 @@ protected:
     };
     static std::vector<CatalogueRow> rows(const std::vector<Row>& given) {
         std::vector<CatalogueRow> made;
+        made.reserve(given.size());
         for (const Row& row : given) {
             made.push_back({"demo", row.item, row.title, 1, at(row.seen)});
         }
