@@ -59,6 +59,10 @@ std::string prepare(sqlite3* db) {
     // With a write-ahead log this keeps the database whole on a power cut; at most the last
     // records are lost, and their picture files were flushed before.
     execute(db, "PRAGMA synchronous = NORMAL");
+    // A search reads up to 400 rows anywhere in the tables; a cache of 16 MiB (a full library's
+    // tables) keeps them in memory past a write that reads other pages, instead of the 2 MiB
+    // default.
+    execute(db, "PRAGMA cache_size = -16384");
     return {};
 }
 
