@@ -5,8 +5,10 @@
 // common, one that is in no text (the whole library is scanned), two Latin letters in the
 // other case, a three-character word, and a long text found nowhere.
 // Counters: search_ms (median; target under 10 ms), worst_ms (target under 30 ms), bare_ms,
-// bare_worst_ms, and vs_bare, the median over the median. myFacesSearchAfterChange times the
-// first search after a change (one face used again), which reads the texts into memory anew.
+// bare_worst_ms, and vs_bare, the median over the median. myFacesSearchAfterChange and
+// myFacesSearchAfterRecord time the first search after a change of the store's own (one face
+// used again; one new face recorded, which evicts the least recently used), with the same
+// targets: the texts in memory are kept in step, not read anew.
 
 #include <benchmark/benchmark.h>
 
@@ -176,20 +178,17 @@ void myFacesSearch(benchmark::State& state) {
     state.SetLabel(query);
 }
 
-// The first search after a change to the library, which reads the search texts again.
-void myFacesSearchAfterChange(benchmark::State& state) {
+// Times the first search after each `change` of the library (false when it failed).
+template <typename Change>
+void firstSearchAfter(benchmark::State& state, Change&& change) {
     Library& made = library();
     if (made.failed) {
         state.SkipWithError("the library could not be filled");
         return;
     }
     std::vector<double> times;
-    std::int64_t use = kFaces;
     for (auto _ : state) {
-        const my_faces::Found newest = made.store->search({.text = "", .limit = 1});
-        if (newest.faces.empty() ||
-            !made.store->markUsed(newest.faces[0].id, my_faces::Moment(std::chrono::seconds(++use)))
-                 .ok()) {
+        if (!change(*made.store)) {
             state.SkipWithError("the change failed");
             return;
         }
@@ -202,12 +201,44 @@ void myFacesSearchAfterChange(benchmark::State& state) {
     state.counters["worst_ms"] = *std::max_element(times.begin(), times.end()) * 1e3;
 }
 
+void myFacesSearchAfterChange(benchmark::State& state) {
+    std::int64_t use = kFaces;
+    firstSearchAfter(state, [&](Store& store) {
+        const my_faces::Found newest = store.search({.text = "", .limit = 1});
+        return !newest.faces.empty() &&
+               store.markUsed(newest.faces[0].id, my_faces::Moment(std::chrono::seconds(++use)))
+                   .ok();
+    });
+}
+
+void myFacesSearchAfterRecord(benchmark::State& state) {
+    static int recorded = 0;  // new pictures in every run of the case
+    TextMaker maker;
+    firstSearchAfter(state, [&](Store& store) {
+        ++recorded;
+        const auto finished = bytesOf("\x89PNG\r\n\x1a\nnew " + std::to_string(recorded));
+        const auto thumbnail =
+            bytesOf("\x89PNG\r\n\x1a\nnew thumbnail " + std::to_string(recorded));
+        my_faces::Captions captions;
+        captions[0].text = maker.words(1, 8);
+        const my_faces::NewFace face{
+            finished,
+            thumbnail,
+            finished,
+            captions,
+            my_faces::FileOrigin{"new.png"},
+            my_faces::Moment(std::chrono::hours(1) + std::chrono::seconds(recorded))};
+        return store.record(face).status.ok();
+    });
+}
+
 BENCHMARK(myFacesSearch)
     ->DenseRange(0, static_cast<int>(kQueries.size()) - 1)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(myFacesSearchAfterChange)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(myFacesSearchAfterRecord)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace moxilo::bench

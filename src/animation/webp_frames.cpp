@@ -1,5 +1,6 @@
 #include "webp_frames.h"
 
+#include <sys/mman.h>
 #include <webp/decode.h>
 
 #include <cstdint>
@@ -33,6 +34,39 @@ public:
 private:
     WebPIterator iterator_{};
 };
+
+// Memory mapped with its pages in place, for the canvas.
+struct Mapping {
+    void* address;
+    std::size_t size;
+};
+
+// A transparent canvas whose pages are all put in place by one call: touching a fresh page
+// costs a fault each, which on a virtual machine took longer than the whole animation's
+// copies into the canvas. Fresh anonymous memory is zero, which is transparent.
+QImage transparentCanvas(QSize size) {
+    const auto bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+    void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (address == MAP_FAILED) {
+        return {};
+    }
+    auto mapping = std::make_unique<Mapping>(Mapping{address, bytes});
+    QImage canvas(
+        static_cast<uchar*>(address), size.width(), size.height(), qsizetype{size.width()} * 4,
+        QImage::Format_ARGB32_Premultiplied,
+        [](void* info) {
+            const std::unique_ptr<Mapping> owned(static_cast<Mapping*>(info));
+            munmap(owned->address, owned->size);
+        },
+        mapping.get());
+    if (canvas.isNull()) {
+        munmap(address, bytes);
+        return {};
+    }
+    static_cast<void>(mapping.release());  // the canvas's clean-up owns it now
+    return canvas;
+}
 
 WebPData webpDataOf(std::span<const char> bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
@@ -144,8 +178,7 @@ WebpFrameWalk::WebpFrameWalk(std::span<const char> bytes) : look_(lookAtWebp(byt
             look_.summary.outcome.ok() ? GifOutcome{GifProblem::damaged} : look_.summary.outcome;
         return;
     }
-    canvas_ = QImage(look_.summary.screenSize, QImage::Format_ARGB32_Premultiplied);
-    canvas_.fill(Qt::transparent);
+    canvas_ = transparentCanvas(look_.summary.screenSize);
 }
 
 WebpFrameWalk::~WebpFrameWalk() = default;
@@ -153,7 +186,10 @@ WebpFrameWalk::~WebpFrameWalk() = default;
 void WebpFrameWalk::restart() {
     if (decoder_) {
         WebPAnimDecoderReset(decoder_.get());
-        canvas_.fill(Qt::transparent);
+        // Untouched since it was made transparent until a frame is copied in.
+        if (framesDecoded_ > 0) {
+            canvas_.fill(Qt::transparent);
+        }
         outcome_ = {};
     }
     changed_ = {};

@@ -63,10 +63,6 @@ void Statement::reset() {
     sqlite3_clear_bindings(handle_.get());
 }
 
-std::int64_t Statement::changes() const {
-    return sqlite3_changes64(db_);
-}
-
 std::int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(handle_.get(), column);
 }

@@ -54,8 +54,6 @@ public:
     void run();
     // Ready to run again with new parameters.
     void reset();
-    // Rows the last run changed.
-    std::int64_t changes() const;
 
     // Columns count from 0, as in SQLite.
     std::int64_t integer(int column) const;

@@ -22,6 +22,8 @@ SELECT id, finished, thumbnail, source, moving, origin_site, origin_item, origin
 FROM faces
 )sql";
 constexpr int firstCaptionColumn = 13;
+// What a face's search entry is read from (see faceTextOf).
+constexpr std::string_view returningFaceText = " RETURNING last_used, id, favourite, search_text";
 constexpr int captionColumns = 9;
 
 std::int64_t flag(bool on) {
@@ -98,11 +100,12 @@ std::string searchTextOf(const NewFace& face) {
     return foldedForSearch(words);
 }
 
-// The steps of the writes, each run inside the caller's write transaction.
+// The steps of the writes, each run inside the caller's write transaction; what they do to
+// the search texts goes into `changes`.
 class Writer {
 public:
-    Writer(sqlite3* db, const std::filesystem::path& pictureFolder)
-        : db_(db), pictureFolder_(pictureFolder) {}
+    Writer(sqlite3* db, const std::filesystem::path& pictureFolder, TextChanges& changes)
+        : db_(db), pictureFolder_(pictureFolder), changes_(changes) {}
 
     std::optional<std::int64_t> faceWithFinished(const std::string& finished) {
         Statement find(db_, "SELECT id FROM faces WHERE finished = ?1");
@@ -111,11 +114,18 @@ public:
     }
 
     bool countUse(std::int64_t id, Moment when) {
-        Statement update(db_,
-                         "UPDATE faces SET last_used = max(last_used, ?2), "
-                         "use_count = use_count + 1 WHERE id = ?1");
-        update.bind(1, id).bind(2, millisecondsOf(when)).run();
-        return update.changes() > 0;
+        Statement update(db_, std::string("UPDATE faces SET last_used = max(last_used, ?2), "
+                                          "use_count = use_count + 1 WHERE id = ?1") +
+                                  std::string(returningFaceText));
+        update.bind(1, id).bind(2, millisecondsOf(when));
+        return putFace(update);
+    }
+
+    bool setFavourite(std::int64_t id, bool favourite) {
+        Statement update(db_, std::string("UPDATE faces SET favourite = ?2 WHERE id = ?1") +
+                                  std::string(returningFaceText));
+        update.bind(1, id).bind(2, flag(favourite));
+        return putFace(update);
     }
 
     bool isListed(const std::string& file) {
@@ -138,14 +148,15 @@ public:
     }
 
     std::int64_t insertFace(const NewFace& face, const std::array<std::string, 3>& files) {
-        Statement insert(db_, R"sql(
+        Statement insert(db_, std::string(R"sql(
 INSERT INTO faces (finished, thumbnail, source, moving, origin_site, origin_item, origin_title,
                    origin_file, made, last_used, use_count, search_text,
                    top_text, top_argb, top_size, top_bold, top_look, top_x, top_y, top_width,
                    top_height, bottom_text, bottom_argb, bottom_size, bottom_bold, bottom_look,
                    bottom_x, bottom_y, bottom_width, bottom_height)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
-        ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28))sql");
+        ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28))sql") +
+                                  std::string(returningFaceText));
         insert.bind(1, files[0]).bind(2, files[1]).bind(3, files[2]);
         insert.bind(4, flag(files[0].ends_with(".gif")));
         if (const auto* catalogue = std::get_if<CatalogueOrigin>(&face.origin)) {
@@ -160,9 +171,8 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
             bindCaption(insert, 11 + static_cast<int>(slot) * captionColumns,
                         face.captions.at(slot));
         }
-        insert.run();
-        const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        return id;
+        putFace(insert);
+        return sqlite3_last_insert_rowid(db_);
     }
 
     // Drops the face and the pictures no other face uses; returns the bytes freed, or
@@ -180,6 +190,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
         files.erase(std::unique(files.begin(), files.end()), files.end());
         Statement drop(db_, "DELETE FROM faces WHERE id = ?1");
         drop.bind(1, id).run();
+        changes_.facesDropped.push_back(id);
         std::int64_t freed = 0;
         for (const std::string& file : files) {
             freed += dropPictureIfUnused(file);
@@ -220,12 +231,23 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
             names.push_back(files.text(0));
         }
         execute(db_, "DELETE FROM faces; DELETE FROM pictures; DELETE FROM catalogue_rows;");
+        changes_.everythingDropped = true;
         for (const std::string& name : names) {
             removePicture(pictureFolder_ / name);
         }
     }
 
 private:
+    // Runs a statement that returns the face's search entry; false when no face was changed.
+    bool putFace(Statement& statement) {
+        if (!statement.step()) {
+            return false;
+        }
+        changes_.facesPut.push_back(faceTextOf(statement));
+        statement.run();
+        return true;
+    }
+
     std::int64_t dropPictureIfUnused(const std::string& file) {
         Statement used(db_,
                        "SELECT EXISTS (SELECT 1 FROM faces WHERE finished = ?1) "
@@ -245,18 +267,32 @@ private:
 
     sqlite3* db_;
     const std::filesystem::path& pictureFolder_;
+    TextChanges& changes_;
 };
+
+// Keeps the search texts in step with a write: what it committed, or (after a failure, which
+// is rare) everything read again at the next search.
+void keepInStep(SearchIndex& searchIndex, const Status& status, const TextChanges& changes) {
+    if (status.ok()) {
+        searchIndex.apply(changes);
+    } else {
+        searchIndex.invalidate();
+    }
+}
 
 // Runs a change of one face in a write transaction; `change` says whether the face was there.
 template <typename Change>
-Status changeFace(sqlite3* db, SearchIndex& searchIndex, std::int64_t id, Change&& change) {
-    searchIndex.facesChanged();
+Status changeFace(sqlite3* db, const std::filesystem::path& pictureFolder, SearchIndex& searchIndex,
+                  std::int64_t id, Change&& change) {
     bool known = false;
+    TextChanges changes;
     Status status = guarded([&] {
         WriteTransaction transaction(db);
-        known = change();
+        Writer writer(db, pictureFolder, changes);
+        known = change(writer);
         transaction.commit();
     });
+    keepInStep(searchIndex, status, changes);
     if (status.ok() && !known) {
         return {Fault::unknownFace, "no face " + std::to_string(id)};
     }
@@ -281,12 +317,12 @@ Recorded Store::record(const NewFace& face) {
     Recorded recorded;
     const std::array<std::span<const std::byte>, 3> pictures{face.finished, face.thumbnail,
                                                              face.source};
-    impl_->searchIndex.facesChanged();
+    TextChanges changes;
     recorded.status = guarded([&] {
         std::array<std::string, 3> files;
         std::transform(pictures.begin(), pictures.end(), files.begin(), pictureFileName);
         WriteTransaction transaction(impl_->db.get());
-        Writer writer(impl_->db.get(), impl_->pictureFolder);
+        Writer writer(impl_->db.get(), impl_->pictureFolder, changes);
         if (const auto known = writer.faceWithFinished(files[0])) {
             writer.countUse(*known, face.when);
             transaction.commit();
@@ -315,6 +351,7 @@ Recorded Store::record(const NewFace& face) {
             throw;
         }
     });
+    keepInStep(impl_->searchIndex, recorded.status, changes);
     if (!recorded.status.ok()) {
         recorded = {.status = std::move(recorded.status)};
     }
@@ -322,27 +359,37 @@ Recorded Store::record(const NewFace& face) {
 }
 
 Status Store::rememberCatalogueRows(std::span<const CatalogueRow> rows) {
-    impl_->searchIndex.catalogueRowsChanged();
-    return guarded([&] {
+    TextChanges changes;
+    Status status = guarded([&] {
         WriteTransaction transaction(impl_->db.get());
         Statement upsert(impl_->db.get(), R"sql(
 INSERT INTO catalogue_rows (site, item, title, page, seen, search_text)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6)
 ON CONFLICT (site, item) DO UPDATE SET
     title = excluded.title, page = excluded.page, seen = max(seen, excluded.seen),
-    search_text = excluded.search_text)sql");
+    search_text = excluded.search_text
+RETURNING seen, rowid, search_text)sql");
         for (const CatalogueRow& row : rows) {
             upsert.reset();
             upsert.bind(1, row.site).bind(2, row.itemId).bind(3, row.title);
             upsert.bind(4, std::int64_t{row.page}).bind(5, millisecondsOf(row.seen));
-            upsert.bind(6, foldedForSearch(row.title)).run();
+            upsert.bind(6, foldedForSearch(row.title));
+            while (upsert.step()) {
+                changes.rowsPut.push_back(rowTextOf(upsert));
+            }
         }
         Statement forget(impl_->db.get(), R"sql(
 DELETE FROM catalogue_rows WHERE rowid IN (
-    SELECT rowid FROM catalogue_rows ORDER BY seen DESC, rowid DESC LIMIT -1 OFFSET ?1))sql");
-        forget.bind(1, impl_->bounds.maxCatalogueRows).run();
+    SELECT rowid FROM catalogue_rows ORDER BY seen DESC, rowid DESC LIMIT -1 OFFSET ?1)
+RETURNING rowid)sql");
+        forget.bind(1, impl_->bounds.maxCatalogueRows);
+        while (forget.step()) {
+            changes.rowsDropped.push_back(forget.integer(0));
+        }
         transaction.commit();
     });
+    keepInStep(impl_->searchIndex, status, changes);
+    return status;
 }
 
 Found Store::search(const Query& query) {
@@ -411,33 +458,29 @@ SELECT (SELECT count(*) FROM faces), (SELECT count(*) FROM pictures),
 }
 
 Status Store::markUsed(std::int64_t id, Moment when) {
-    return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
-        return Writer(impl_->db.get(), impl_->pictureFolder).countUse(id, when);
-    });
+    return changeFace(impl_->db.get(), impl_->pictureFolder, impl_->searchIndex, id,
+                      [&](Writer& writer) { return writer.countUse(id, when); });
 }
 
 Status Store::setFavourite(std::int64_t id, bool favourite) {
-    return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
-        Statement update(impl_->db.get(), "UPDATE faces SET favourite = ?2 WHERE id = ?1");
-        update.bind(1, id).bind(2, flag(favourite)).run();
-        return update.changes() > 0;
-    });
+    return changeFace(impl_->db.get(), impl_->pictureFolder, impl_->searchIndex, id,
+                      [&](Writer& writer) { return writer.setFavourite(id, favourite); });
 }
 
 Status Store::remove(std::int64_t id) {
-    return changeFace(impl_->db.get(), impl_->searchIndex, id, [&] {
-        return Writer(impl_->db.get(), impl_->pictureFolder).dropFace(id).has_value();
-    });
+    return changeFace(impl_->db.get(), impl_->pictureFolder, impl_->searchIndex, id,
+                      [&](Writer& writer) { return writer.dropFace(id).has_value(); });
 }
 
 Status Store::clear() {
-    impl_->searchIndex.facesChanged();
-    impl_->searchIndex.catalogueRowsChanged();
-    return guarded([&] {
+    TextChanges changes;
+    Status status = guarded([&] {
         WriteTransaction transaction(impl_->db.get());
-        Writer(impl_->db.get(), impl_->pictureFolder).dropEverything();
+        Writer(impl_->db.get(), impl_->pictureFolder, changes).dropEverything();
         transaction.commit();
     });
+    keepInStep(impl_->searchIndex, status, changes);
+    return status;
 }
 
 }  // namespace moxilo::my_faces

@@ -59,6 +59,11 @@ std::string prepare(sqlite3* db) {
     // With a write-ahead log this keeps the database whole on a power cut; at most the last
     // records are lost, and their picture files were flushed before.
     execute(db, "PRAGMA synchronous = NORMAL");
+    // A search reads up to 400 rows from anywhere in the tables; a page cache of 16 MiB
+    // instead of the default 2 MiB keeps them in memory past a record, which reads other pages
+    // (with 10,000 faces and 50,000 rows the first search after a record took half as long
+    // again as any other with the default).
+    execute(db, "PRAGMA cache_size = -16384");
     return {};
 }
 

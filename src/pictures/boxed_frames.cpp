@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace moxilo::pictures {
@@ -68,6 +69,46 @@ struct PackedChannels {
     }
 };
 
+// The weighted sums of one screen row under each box column from `firstColumn` on.
+void sumRow(const QImage& frame, int screenY, int firstColumn, const AxisCoverage& across,
+            std::span<PackedChannels> rowSums) {
+    const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(screenY));
+    for (std::size_t column = 0; column < rowSums.size(); ++column) {
+        const int x = firstColumn + static_cast<int>(column);
+        const QRgb* pixel = line + across.first[x];
+        PackedChannels row;
+        for (int j = across.weightStart[x]; j < across.weightStart[x + 1]; ++j) {
+            row.add(across.weights[j], *pixel++);
+        }
+        rowSums[column] = row;
+    }
+}
+
+// sum / divisor rounded to the nearest, for many sums over one divisor: a double's reciprocal
+// comes within one of it and a multiplication back makes it exact, several times faster than
+// a 64-bit division (four of which per box pixel were most of the cost of covering a box).
+class RoundedQuotient {
+public:
+    explicit RoundedQuotient(std::uint64_t divisor)
+        : divisor_(divisor), half_(divisor / 2), reciprocal_(1.0 / static_cast<double>(divisor)) {}
+
+    std::uint64_t operator()(std::uint64_t sum) const {
+        const std::uint64_t dividend = sum + half_;
+        auto quotient = static_cast<std::uint64_t>(static_cast<double>(dividend) * reciprocal_);
+        if (quotient * divisor_ > dividend) {
+            --quotient;
+        } else if ((quotient + 1) * divisor_ <= dividend) {
+            ++quotient;
+        }
+        return quotient;
+    }
+
+private:
+    std::uint64_t divisor_;
+    std::uint64_t half_;
+    double reciprocal_;
+};
+
 }  // namespace
 
 QImage boxFrame(const QImage& frame, QSize boxSize) {
@@ -109,32 +150,32 @@ void BoxedFrames::coverBox(const QImage& frame, QRect boxArea) {
     if (boxArea.isEmpty()) {
         return;
     }
-    const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(across_.screenLength)} *
-                                static_cast<std::uint32_t>(down_.screenLength);
+    const RoundedQuotient meanOf(std::uint64_t{static_cast<std::uint32_t>(across_.screenLength)} *
+                                 static_cast<std::uint32_t>(down_.screenLength));
     const auto columns = static_cast<std::size_t>(boxArea.width());
+    // One screen row's sums under each box column; a screen row on the border of two box
+    // rows is summed once for both.
+    std::vector<PackedChannels> rowSums(columns);
+    int rowSummed = -1;
     std::vector<std::array<std::uint64_t, 4>> sums(columns);
     for (int y = boxArea.top(); y <= boxArea.bottom(); ++y) {
         std::fill(sums.begin(), sums.end(), std::array<std::uint64_t, 4>{});
         int screenY = down_.first[y];
         for (int k = down_.weightStart[y]; k < down_.weightStart[y + 1]; ++k, ++screenY) {
+            if (screenY != rowSummed) {
+                sumRow(frame, screenY, boxArea.left(), across_, rowSums);
+                rowSummed = screenY;
+            }
             const std::uint64_t rowWeight = down_.weights[k];
-            const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(screenY));
             for (std::size_t column = 0; column < columns; ++column) {
-                const int x = boxArea.left() + static_cast<int>(column);
-                const QRgb* pixel = line + across_.first[x];
-                PackedChannels row;
-                for (int j = across_.weightStart[x]; j < across_.weightStart[x + 1]; ++j) {
-                    row.add(across_.weights[j], *pixel++);
-                }
-                row.addTo(sums[column], rowWeight);
+                rowSums[column].addTo(sums[column], rowWeight);
             }
         }
         auto* out = reinterpret_cast<QRgb*>(box_.scanLine(y)) + boxArea.left();
         for (std::size_t column = 0; column < columns; ++column) {
             QRgb pixel = 0;
             for (std::size_t c = 0; c < kChannelShifts.size(); ++c) {
-                const std::uint64_t mean = (sums[column][c] + total / 2) / total;
-                pixel |= static_cast<QRgb>(mean) << kChannelShifts[c];
+                pixel |= static_cast<QRgb>(meanOf(sums[column][c])) << kChannelShifts[c];
             }
             out[column] = pixel;
         }

@@ -66,6 +66,28 @@ TEST(WebpFrameWalkTest, EncodedAnimationPlaysItsFramesAndDelays) {
     EXPECT_EQ(summary.screenSize, QSize(6, 4));
 }
 
+// The canvas is memory the walk maps itself: frames kept by the caller stay as they were
+// while the walk goes on, and after it is gone.
+TEST(WebpFrameWalkTest, KeptFramesOutliveTheFramesAfterThemAndTheWalk) {
+    const std::vector<EncodedFrame> frames = drawnFrames();
+    const QByteArray webp = testing::encodedAnimation(frames, 0);
+    std::vector<QImage> kept;
+    {
+        GifFrameWalk walk(webp);
+        kept.push_back(walk.frame());
+        while (walk.next()) {
+            kept.push_back(walk.frame());
+        }
+        walk.restart();
+        ASSERT_TRUE(walk.next());
+    }
+    ASSERT_EQ(kept.size(), frames.size() + 1);
+    EXPECT_EQ(kept[0], premultiplied(filled(QSize(6, 4), 0)));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(kept[i + 1], premultiplied(frames[i].image)) << i;
+    }
+}
+
 // WebP counts plays, a GIF the repeats after the first.
 TEST(WebpFrameWalkTest, PlaysBecomeTheGifLoopCount) {
     const struct {

@@ -73,8 +73,9 @@ public:
     // Keeps the rows (new ones added, known ones given the new title, page and time).
     Status rememberCatalogueRows(std::span<const CatalogueRow> rows);
 
-    // The first search, and the first after any change to the library, reads every search
-    // text into memory (a few tens of ms for a full library); the searches after scan that.
+    // The first search, and the first after another program changed the library, reads every
+    // search text into memory (a few tens of ms for a full library); the searches after scan
+    // that, kept in step with this store's own changes.
     Found search(const Query& query);
     std::optional<Face> face(std::int64_t id);
     Counts counts();
