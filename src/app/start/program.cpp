@@ -106,7 +106,7 @@ private:
 };
 
 // The "我的表情" window, made when first asked for, shown beside the main
-// window (on its right, or its left where the screen ends), above it.
+// window: on its right, or on its left when only that side has room.
 MyFacesWindow& shownMyFaces(MainWindow& window, FaceLibrary& library,
                             const std::function<void(MyFacesWindow&)>& wire) {
     auto* faces = window.findChild<MyFacesWindow*>();
@@ -118,11 +118,11 @@ MyFacesWindow& shownMyFaces(MainWindow& window, FaceLibrary& library,
         constexpr int kGap = 8;
         const QRect main = window.frameGeometry();
         const QRect screen = window.screen()->availableGeometry();
-        QPoint at(main.right() + kGap, main.top());
-        if (at.x() + faces->width() > screen.right()) {
-            at.setX(std::max(screen.left(), main.left() - kGap - faces->frameGeometry().width()));
-        }
-        faces->move(at);
+        const int width = faces->frameGeometry().width();
+        const int left = main.left() - kGap - width;
+        const bool rightHasRoom = main.right() + kGap + width <= screen.right();
+        faces->move(!rightHasRoom && left >= screen.left() ? left : main.right() + kGap + 1,
+                    main.top());
     }
     faces->show();
     faces->raise();
