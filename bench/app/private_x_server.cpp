@@ -39,8 +39,8 @@ PrivateXServer::~PrivateXServer() {
 
 std::vector<std::string> PrivateXServer::programEnvironment() const {
     const std::vector<std::string> overrides = {
-        "DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=",
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+        "DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+        "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
         "XDG_DATA_HOME=" + (dataHome_.empty() ? std::string("/nonexistent") : dataHome_)};
     return environmentWith(overrides);
 }
