@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -29,6 +30,8 @@
 #include <string>
 #include <variant>
 
+#include "catalogue_data.h"
+#include "face_picture.h"
 #include "gif_bytes.h"
 #include "moxilo/app/background_tasks.h"
 #include "moxilo/export/picture_copy.h"
@@ -42,6 +45,7 @@
 #include "picture_io/picture_intake.h"
 #include "picture_io/picture_output.h"
 #include "picture_io/picture_player.h"
+#include "running_site.h"
 #include "start/program_wiring.h"
 #include "window/main_window.h"
 
@@ -72,9 +76,9 @@ QByteArray offered(const char* type) {
 // The main window wired as the program wires it, its library in a temporary folder.
 class WiredWindow {
 public:
-    explicit WiredWindow(bool keep) {
+    explicit WiredWindow(bool keep, const std::string& site = "http://127.0.0.1:1") {
         EXPECT_TRUE(folder.isValid());
-        wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks, {libraryFolder(), keep});
+        wireProgram(window, catalogue::Site(site), tasks, {libraryFolder(), keep});
     }
 
     [[nodiscard]] std::filesystem::path libraryFolder() const {
@@ -365,6 +369,47 @@ INSTANTIATE_TEST_SUITE_P(
                                       entry->trigger();
                                   }}),
     [](const ::testing::TestParamInfo<OpeningCase>& param) { return param.param.name; });
+
+TEST(CatalogueFacesTest, PagesAreKeptAndARowFoundPreviewsItsFace) {
+    demo_site::RunningSite site;
+    const std::string root = "http://127.0.0.1:" + std::to_string(site.port());
+    WiredWindow wired(true, root);
+    wired.show();
+    wired.controls().loadButton->click();
+    const demo_site::DemoFace face = demo_site::demoFaces()[2];
+    ASSERT_EQ(face.page, 1);
+    const std::string title(face.title);
+    ASSERT_TRUE(waitUntil([&] { return !wired.kept(title).catalogueRows.empty(); }));
+    const my_faces::CatalogueRow row = wired.kept(title).catalogueRows.front();
+    EXPECT_EQ(row.site, root);
+    EXPECT_EQ(row.itemId, std::string(face.id));
+    EXPECT_EQ(row.page, 1);
+
+    wired.window.setFocus();
+    QTest::keyClick(&wired.window, Qt::Key_E, Qt::ControlModifier);
+    MyFacesWindow* faces = wired.myFaces();
+    ASSERT_NE(faces, nullptr);
+    faces->findChild<QLineEdit*>(QStringLiteral("searchBox"))
+        ->setText(QString::fromStdString(title));
+    auto* rows = faces->findChild<QListWidget*>(QStringLiteral("catalogueRows"));
+    ASSERT_TRUE(waitUntil([&] { return rows->count() == 1; }));
+    rows->setCurrentRow(0);
+    QTest::keyClick(rows, Qt::Key_Return);
+    const std::string jpeg = demo_site::drawFacePicture(face.id);
+    const QImage expected =
+        QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(waitUntil([&] {
+        return wired.controls().pictureBox->picture().convertToFormat(QImage::Format_RGB32) ==
+               expected;
+    }));
+
+    SCOPED_TRACE("copied, it is kept as that row's face, whatever the list has selected");
+    wired.controls().copyButton->click();
+    ASSERT_TRUE(wired.keptFaces(1));
+    EXPECT_EQ(wired.kept().faces.front().origin,
+              my_faces::Origin(my_faces::CatalogueOrigin{root, std::string(face.id), title}));
+}
 
 TEST(FaceKeepingTest, AFaceCopiedBeforeTheLibraryOpensSaysRecordingFailed) {
     WiredWindow wired(true);  // never painted: the library stays closed
