@@ -39,8 +39,8 @@ std::string utf8Of(std::u16string_view text) {
 
 }  // namespace
 
-FaceKeeper::FaceKeeper(FaceLibrary& library, const Sources& sources, bool keeping, QObject* parent)
-    : QObject(parent), library_(library), sources_(sources), keeping_(keeping) {
+FaceKeeper::FaceKeeper(FaceLibrary& library, Sources sources, bool keeping, QObject* parent)
+    : QObject(parent), library_(library), sources_(std::move(sources)), keeping_(keeping) {
     connect(sources_.stage, &pictures::PictureStage::changed, this, &FaceKeeper::stageChanged);
 }
 

@@ -36,7 +36,7 @@ public:
     };
 
     // Keeps nothing while `keeping` is false. `library` and the sources outlive this.
-    FaceKeeper(FaceLibrary& library, const Sources& sources, bool keeping, QObject* parent);
+    FaceKeeper(FaceLibrary& library, Sources sources, bool keeping, QObject* parent);
 
     // A finished face left: `still` as it showed (null when only `gif` is at
     // hand), and `gif` when the face moves.
