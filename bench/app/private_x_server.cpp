@@ -1,8 +1,7 @@
 #include "private_x_server.h"
 
-#include <stdlib.h>
-
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,7 +13,7 @@ namespace moxilo::bench {
 
 PrivateXServer::PrivateXServer() {
     std::string folder = (std::filesystem::temp_directory_path() / "moxilo-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) != nullptr) {
+    if (::mkdtemp(folder.data()) != nullptr) {  // POSIX: <cstdlib> declares it on glibc
         dataHome_ = folder;
     }
     // Xvfb picks a free display itself and writes its number to the given descriptor.
