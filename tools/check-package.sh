@@ -99,6 +99,7 @@ DISPLAY=:$(cat "$scratch/display")
 export DISPLAY
 xauth -q add "$DISPLAY" . "$cookie"
 export XDG_CONFIG_HOME=$scratch/config  # no settings file of this machine's user
+export XDG_DATA_HOME=$scratch/data      # nor its library of faces
 (cd / && exec moxilo --demo) 2>"$scratch/program.log" &
 program_pid=$!
 site=""

@@ -32,6 +32,7 @@
 #include "my_faces/face_library.h"
 #include "my_faces/face_list_model.h"
 #include "my_faces/my_faces_window.h"
+#include "window/status_line.h"
 
 namespace moxilo::app {
 namespace {
@@ -453,7 +454,8 @@ TEST(FaceLibraryTest, ALibraryThatCannotOpenSaysSoAndFindsNothing) {
     EXPECT_TRUE(found.at(0).at(0).value<my_faces::Found>().faces.empty());
     library.remove(1);
     ASSERT_TRUE(waitUntil([&] { return failed.size() == 2; }));
-    EXPECT_TRUE(failed.at(1).at(0).toString().startsWith(QStringLiteral("删除失败：")));
+    EXPECT_TRUE(
+        failureText(failed.at(1).at(0).value<Failure>()).startsWith(QStringLiteral("删除失败：")));
 }
 
 }  // namespace

@@ -404,8 +404,8 @@ TEST_F(PictureActionsTest, ContextMenuOfThePictureFrame) {
     }
     EXPECT_EQ(texts, (QStringList{QStringLiteral("打开图片…"), QStringLiteral("粘贴图片"),
                                   QStringLiteral("保存图片…"), QStringLiteral("复制图片"),
-                                  QStringLiteral("暂停播放"), QStringLiteral("撤销"),
-                                  QStringLiteral("重做")}));
+                                  QStringLiteral("暂停播放"), QStringLiteral("我的表情…"),
+                                  QStringLiteral("撤销"), QStringLiteral("重做")}));
     EXPECT_FALSE(menu.actions()[4]->isEnabled()) << "a still does not play";
     menu.hide();
     exporting::copyToClipboard(filled(qRgb(5, 6, 7)), *QApplication::clipboard());

@@ -34,6 +34,8 @@ QProcessEnvironment withoutDisplay(const QString& configHome) {
         environment.remove(QString::fromLatin1(name));
     }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    // Never the user's library of faces either.
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), configHome);
     return environment;
 }
 

@@ -431,6 +431,75 @@ TEST_F(OwnPictureRoadTest, APictureNamedOnTheCommandLineOpensAtStart) {
     })) << errors.toStdString();
 }
 
+// A face copied is kept: after the program is closed and started again, one
+// character of its caption finds it in "我的表情", and Enter copies it again,
+// the same PNG byte for byte.
+TEST_F(OwnPictureRoadTest, ACopiedFaceIsFoundAfterARestartAndCopiedAgainByteForByte) {
+    ASSERT_TRUE(session.ready());
+    const QString picture = folder.filePath(QStringLiteral("kept.png"));
+    const QImage opened = boxSizedPicture(qRgb(90, 200, 120));
+    ASSERT_TRUE(opened.save(picture));
+    const auto copyAndRead = [&] {
+        runCommand(QStringLiteral("xclip"),
+                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
+                    QStringLiteral("/dev/null")},
+                   session.environment());
+        program->click({8, 300});  // the window's own background: no control has the focus
+        program->key(QStringLiteral("ctrl+c"));
+        QByteArray png;
+        EXPECT_TRUE(eventually([&] {
+            png = offeredNow(session, QStringLiteral("image/png"));
+            return !png.isEmpty();
+        }));
+        return png;
+    };
+    QByteArray firstCopy;
+    {
+        SCOPED_TRACE("step: caption a picture, copy it, then copy another face");
+        program = std::make_unique<RunningProgram>(
+            session, QStringLiteral(MOXILO_PROGRAM),
+            QStringList{QStringLiteral("--site"), siteRoot(), picture});
+        ASSERT_TRUE(program->ready());
+        ASSERT_TRUE(eventually(
+            [&] { return differingPixels(program->shot().copy(kPictureFrame), opened) == 0; }));
+        program->click({112 + 92, 306 + 12});  // 编辑框2
+        typeInto("编辑框2", QStringLiteral("好囧"));
+        firstCopy = copyAndRead();
+        ASSERT_FALSE(firstCopy.isEmpty());
+        // The newest face, which Enter would send if the search found nothing.
+        program->click({112 + 92, 306 + 12});
+        program->key(QStringLiteral("ctrl+a BackSpace"));
+        typeInto("编辑框2", QStringLiteral("ok"));
+        const QByteArray second = copyAndRead();
+        EXPECT_NE(second, firstCopy);
+        step("copied");
+        QThread::msleep(1000);  // the faces are written on a worker
+        ASSERT_EQ(program->close(30s), 0);
+    }
+    {
+        SCOPED_TRACE("step: start again, find the face by one character, send it again");
+        runCommand(QStringLiteral("xclip"),
+                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
+                    QStringLiteral("/dev/null")},
+                   session.environment());
+        startProgram();
+        ASSERT_TRUE(program->ready());
+        program->click({8, 300});
+        program->key(QStringLiteral("ctrl+e"));
+        clickScreen(centreOf({QStringLiteral("extents"), QStringLiteral("搜索框")}));
+        typeInto("搜索框", QStringLiteral("囧"));
+        QThread::msleep(500);  // the search runs on a worker
+        program->key(QStringLiteral("Return"));
+        QByteArray sent;
+        EXPECT_TRUE(eventually([&] {
+            sent = offeredNow(session, QStringLiteral("image/png"));
+            return sent == firstCopy;
+        })) << "the clipboard offers "
+            << sent.size() << " bytes, the first copy was " << firstCopy.size();
+        step("sent-again");
+    }
+}
+
 // The frames of a GIF as Qt's reader gives them, with their delays.
 struct ReadFrames {
     std::vector<QImage> frames;

@@ -70,10 +70,13 @@ public:
     // The environment for programs on this display (X11 platform, no offscreen),
     // with a session bus of its own that carries the accessibility bridge, and a
     // configuration home of its own, so that the user's settings file never
-    // chooses a site or anything else for the program under test.
+    // chooses a site or anything else for the program under test, and a data
+    // home of its own, so that the user's library of faces is never touched.
     [[nodiscard]] QProcessEnvironment environment() const;
     // That configuration home (XDG_CONFIG_HOME), empty at the start.
     [[nodiscard]] QString configurationHome() const { return configuration_.path(); }
+    // That data home (XDG_DATA_HOME), which outlives the programs run on the session.
+    [[nodiscard]] QString dataHome() const { return data_.path(); }
 
     QByteArray xdotool(const QStringList& arguments) const;
     [[nodiscard]] QImage screenshot() const;
@@ -88,6 +91,7 @@ private:
 
     QTemporaryDir runtime_;
     QTemporaryDir configuration_;
+    QTemporaryDir data_;
     QProcess server_;
     QProcess busDaemon_;
     QString display_;

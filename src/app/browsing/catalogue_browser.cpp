@@ -51,6 +51,7 @@ CatalogueBrowser::LoadedPage CatalogueBrowser::loadPage(const catalogue::Site& s
     const catalogue::PageLoad load = catalogue::loadListingPage(site, pageNumber, stop);
     LoadedPage page;
     page.rows = catalogueRows(load.items);
+    page.pageNumber = pageNumber;
     if (load.failure) {
         page.failure = Failure{Operation::loadPage, qstringFromText(*load.failure)};
     }
@@ -64,6 +65,9 @@ void CatalogueBrowser::showPage(LoadedPage page) {
     CatalogueModel& list = widgets_.catalogueList->mutableCatalogue();
     list.clear();
     list.appendRows(std::move(page.rows));
+    if (list.rowCount() > 0) {
+        emit rowsShown(page.pageNumber);
+    }
     emit pageShown(page.failure);
 }
 

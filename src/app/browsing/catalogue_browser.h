@@ -41,6 +41,8 @@ signals:
     void pageShown(const std::optional<Failure>& failure);
     // A load has ended, overtaken or not.
     void loadEnded();
+    // The list shows the rows of page `pageNumber` (before `pageShown`).
+    void rowsShown(int pageNumber);
 
 private:
     void pressNext();
@@ -49,6 +51,7 @@ private:
     struct LoadedPage {
         CatalogueRows rows;
         std::optional<Failure> failure;
+        int pageNumber = 0;
     };
     static LoadedPage loadPage(const catalogue::Site& site, int pageNumber,
                                const std::stop_token& stop);

@@ -24,9 +24,15 @@ FacePreviewer::FacePreviewer(CatalogueList* catalogueList, PictureBox* pictureBo
 // Every click submits and downloads afresh, also for the face already shown.
 void FacePreviewer::preview() {
     const int row = catalogueList_->selectedRow();
-    const std::u16string_view itemId =
-        row < 0 ? std::u16string_view()
-                : catalogueList_->catalogue().rows().itemId(static_cast<std::size_t>(row));
+    start(row < 0 ? std::u16string_view()
+                  : catalogueList_->catalogue().rows().itemId(static_cast<std::size_t>(row)));
+}
+
+void FacePreviewer::previewItem(const QString& itemId) {
+    start(itemId.toStdU16String());
+}
+
+void FacePreviewer::start(std::u16string_view itemId) {
     emit previewStarted();
     preview_.start(
         [faces = faces_, id = text::fromWide(itemId),
@@ -34,7 +40,7 @@ void FacePreviewer::preview() {
             const QByteArray bytes = faces->fetch(id, stop);
             return pictures::shownPictureOf(pictures::decodePicture(bytes), bytes, boxSize);
         },
-        [this, aFace = row >= 0](const pictures::ShownPicture& picture) {
+        [this, aFace = !itemId.empty()](const pictures::ShownPicture& picture) {
             // A click on empty space empties the box: no face of its own to take back.
             // A face is named by the catalogue's selection.
             stage_.show(picture, std::nullopt,

@@ -4,8 +4,10 @@
 // latest click only, and each click stops the preview it overtakes.
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
+#include <string_view>
 
 #include "moxilo/catalogue/face_preview.h"
 #include "moxilo/pictures/picture_stage.h"
@@ -26,6 +28,10 @@ public:
                   pictures::PictureStage& stage, catalogue::Site site, BackgroundTasks& tasks,
                   QObject* parent);
 
+    // Puts the catalogue's face `itemId` on stage as a click on its row would,
+    // whether the list shows it or not.
+    void previewItem(const QString& itemId);
+
     // Something else now owns the picture box: the running preview stops and
     // its face, should it still arrive, is not shown.
     void stop();
@@ -36,6 +42,8 @@ signals:
 
 private:
     void preview();
+    // An empty `itemId` (a click on no row) empties the picture box.
+    void start(std::u16string_view itemId);
 
     CatalogueList* catalogueList_;
     PictureBox* pictureBox_;

@@ -13,8 +13,10 @@
 namespace moxilo::app {
 namespace {
 
-// Larger finished pictures than the program makes are not read for a drag.
+// Larger finished pictures than the program makes are not read.
 constexpr qint64 kMaxFinishedBytes = qint64{64} << 20;
+
+}  // namespace
 
 QByteArray finishedBytes(const my_faces::Face& face) {
     QFile file(face.finished);
@@ -23,8 +25,6 @@ QByteArray finishedBytes(const my_faces::Face& face) {
     }
     return file.readAll();
 }
-
-}  // namespace
 
 std::unique_ptr<exporting::PictureDragData> faceDragData(const my_faces::Face& face,
                                                          const QString& folder) {

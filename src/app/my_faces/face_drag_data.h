@@ -4,6 +4,7 @@
 // frame for a moving face) and the same picture as a file named by its words,
 // as the main window's drag offers its picture.
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -12,6 +13,9 @@
 #include "moxilo/my_faces/face.h"
 
 namespace moxilo::app {
+
+// The finished picture's bytes as kept; empty when they cannot be read.
+QByteArray finishedBytes(const my_faces::Face& face);
 
 // The file is written into `folder` (which must outlive the drag); with no
 // folder, the bytes alone. Null when the finished picture cannot be read.

@@ -67,12 +67,12 @@ void FaceLibrary::open(std::filesystem::path folder, my_faces::Bounds bounds) {
 
 void FaceLibrary::openDone(const OpenOutcome& outcome) {
     if (!outcome.movedAside.empty()) {
-        emit failed(QStringLiteral("表情记录已损坏，已移到 ") +
-                    QString::fromStdString(outcome.movedAside.string()) + QStringLiteral("：") +
-                    QString::fromStdString(outcome.movedAsideBecause));
+        emit failed({Operation::facesMovedAside,
+                     QString::fromStdString(outcome.movedAside.string()) + QStringLiteral("：") +
+                         QString::fromStdString(outcome.movedAsideBecause)});
     }
     if (!outcome.status.ok()) {
-        emit failed(QStringLiteral("表情记录打不开：") + reasonOf(outcome.status));
+        emit failed({Operation::openFaces, reasonOf(outcome.status)});
         return;
     }
     open_ = true;
@@ -94,51 +94,59 @@ void FaceLibrary::search(my_faces::Query query) {
         },
         [this](const my_faces::Found& result) {
             if (!result.status.ok()) {
-                emit failed(QStringLiteral("搜索失败：") + reasonOf(result.status));
+                emit failed({Operation::searchFaces, reasonOf(result.status)});
             }
             emit found(result);
         });
 }
 
 void FaceLibrary::record(FaceToKeep face) {
+    record([face = std::move(face)] { return face; });
+}
+
+void FaceLibrary::record(std::function<FaceToKeep()> make) {
     runWrite(
-        [face = std::move(face)](my_faces::Store& store) {
+        [make = std::move(make)](my_faces::Store& store) {
+            const FaceToKeep face = make();
             return store
                 .record({bytesOf(face.finished), bytesOf(face.thumbnail), bytesOf(face.source),
                          face.captions, face.origin, face.when})
                 .status;
         },
-        QStringLiteral("记录失败："));
+        Operation::recordFace);
 }
 
 void FaceLibrary::rememberCatalogueRows(std::vector<my_faces::CatalogueRow> rows) {
-    runWrite([rows = std::move(rows)](
-                 my_faces::Store& store) { return store.rememberCatalogueRows(rows); },
-             QStringLiteral("记录目录失败："));
+    rememberCatalogueRows([rows = std::move(rows)] { return rows; });
+}
+
+void FaceLibrary::rememberCatalogueRows(std::function<std::vector<my_faces::CatalogueRow>()> make) {
+    runWrite([make = std::move(make)](
+                 my_faces::Store& store) { return store.rememberCatalogueRows(make()); },
+             Operation::rememberRows);
 }
 
 void FaceLibrary::markUsed(std::int64_t id, my_faces::Moment when) {
     runWrite([id, when](my_faces::Store& store) { return store.markUsed(id, when); },
-             QStringLiteral("记录失败："));
+             Operation::recordFace);
 }
 
 void FaceLibrary::setFavourite(std::int64_t id, bool favourite) {
     runWrite([id, favourite](my_faces::Store& store) { return store.setFavourite(id, favourite); },
-             favourite ? QStringLiteral("收藏失败：") : QStringLiteral("取消收藏失败："));
+             favourite ? Operation::favourite : Operation::unfavourite);
 }
 
 void FaceLibrary::remove(std::int64_t id) {
-    runWrite([id](my_faces::Store& store) { return store.remove(id); },
-             QStringLiteral("删除失败："));
+    runWrite([id](my_faces::Store& store) { return store.remove(id); }, Operation::removeFace);
 }
 
 void FaceLibrary::clear() {
-    runWrite([](my_faces::Store& store) { return store.clear(); }, QStringLiteral("清空失败："));
+    runWrite([](my_faces::Store& store) { return store.clear(); }, Operation::clearFaces);
 }
 
-void FaceLibrary::runWrite(Write write, QString what) {
+void FaceLibrary::runWrite(Write write, Operation what) {
     auto writing = [this, shelf = shelf_, mailbox = mailbox_, write = std::move(write),
-                    what = std::move(what)](const std::stop_token& /*shutDown*/) {
+                    what](const std::stop_token& /*shutDown*/) {
         my_faces::Status status;
         {
             const std::lock_guard lock(shelf->mutex);
@@ -155,9 +163,9 @@ void FaceLibrary::runWrite(Write write, QString what) {
     }
 }
 
-void FaceLibrary::writeDone(const my_faces::Status& status, const QString& what) {
+void FaceLibrary::writeDone(const my_faces::Status& status, Operation what) {
     if (!status.ok()) {
-        emit failed(what + reasonOf(status));
+        emit failed({what, reasonOf(status)});
     }
     // A failed write may still have changed something (a face evicted, a file gone).
     emit changed();

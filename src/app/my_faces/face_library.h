@@ -22,6 +22,7 @@
 #include "moxilo/my_faces/store.h"
 #include "tasks/interface_mailbox.h"
 #include "tasks/latest_only.h"
+#include "window/failure.h"
 
 namespace moxilo::app {
 
@@ -62,7 +63,11 @@ public:
     // Each write is followed by `changed`, after `failed` when it failed (a
     // failed write may still have dropped something).
     void record(FaceToKeep face);
+    // The same with the face made on the worker first (its pictures encoded
+    // there), so the interface thread only hands over what it has.
+    void record(std::function<FaceToKeep()> make);
     void rememberCatalogueRows(std::vector<my_faces::CatalogueRow> rows);
+    void rememberCatalogueRows(std::function<std::vector<my_faces::CatalogueRow>()> make);
     void markUsed(std::int64_t id, my_faces::Moment when);
     void setFavourite(std::int64_t id, bool favourite);
     void remove(std::int64_t id);
@@ -76,9 +81,9 @@ signals:
     void found(const my_faces::Found& found);
     // What a search finds may differ now: the library was opened or written.
     void changed();
-    // A line for the status bar: a write or search that failed, or a damaged
+    // For the status line: a write or search that failed, or a damaged
     // library moved aside when opening.
-    void failed(const QString& message);
+    void failed(const moxilo::app::Failure& failure);
     void thumbnailsRead(const std::vector<moxilo::app::ReadThumbnail>& read);
 
 private:
@@ -90,9 +95,9 @@ private:
     };
     using Write = std::function<my_faces::Status(my_faces::Store&)>;
 
-    // Runs `write` on a worker; `failed` with `what` before the reason when it fails.
-    void runWrite(Write write, QString what);
-    void writeDone(const my_faces::Status& status, const QString& what);
+    // Runs `write` on a worker; `failed` as `what` when it fails.
+    void runWrite(Write write, Operation what);
+    void writeDone(const my_faces::Status& status, Operation what);
     void openDone(const OpenOutcome& outcome);
 
     BackgroundTasks& tasks_;

@@ -49,6 +49,7 @@ MyFacesWindow::MyFacesWindow(FaceLibrary& library, QWidget* parent)
     resize(560, 520);
 
     searchBox_->setObjectName(QStringLiteral("searchBox"));
+    searchBox_->setAccessibleDescription(QStringLiteral("搜索框"));  // as screen readers find it
     searchBox_->setPlaceholderText(QStringLiteral("搜索表情上的字、标题或文件名"));
     searchBox_->setClearButtonEnabled(true);
     onlyFavourites_->setObjectName(QStringLiteral("onlyFavourites"));

@@ -69,18 +69,20 @@ void PictureDrag::startDrag() {
     }
     // The data goes with the drag, which may end before the GIF arrives. The
     // export, like this, is the output's and goes with it.
-    const bool animated = output_.exportAnimation(
-        [this, taking = QPointer(offered.get()), folder, name](const ExportedGif& exported) {
-            if (taking.isNull()) {
-                return;
-            }
-            if (exported.bytes.isEmpty()) {
-                emit failed({Operation::dragGif, gifReason(exported.outcome)});
-                return;
-            }
-            taking->setGif(exported.bytes,
-                           exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
-        });
+    auto gifTaken = std::make_shared<QByteArray>();
+    const bool animated = output_.exportAnimation([this, taking = QPointer(offered.get()), folder,
+                                                   name, gifTaken](const ExportedGif& exported) {
+        if (taking.isNull()) {
+            return;
+        }
+        if (exported.bytes.isEmpty()) {
+            emit failed({Operation::dragGif, gifReason(exported.outcome)});
+            return;
+        }
+        *gifTaken = exported.bytes;
+        taking->setGif(exported.bytes,
+                       exporting::writeOutgoingFile(folder, name, "gif", exported.bytes));
+    });
     if (animated) {
         offered->announceGif();
     } else if (output_.moving()) {
@@ -92,9 +94,13 @@ void PictureDrag::startDrag() {
         QPixmap::fromImage(picture.scaledToWidth(kDragPixmapWidth, Qt::SmoothTransformation)));
     drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));
     drag->setMimeData(offered.release());
-    drag->exec(Qt::CopyAction);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction);
     if (!drag.isNull()) {
         drag->deleteLater();
+    }
+    // What the drop took: the animation when it had arrived, else the still.
+    if (done != Qt::IgnoreAction) {
+        emit pictureLeft(picture, *gifTaken);
     }
 }
 

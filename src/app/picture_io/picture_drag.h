@@ -5,6 +5,8 @@
 // and file too: the GIF is written on a worker once the drag starts, and the
 // drag's data takes it in when it arrives, so the window never waits for it.
 
+#include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 
@@ -28,6 +30,9 @@ public:
 signals:
     // A drag of the finished picture begins, offering this.
     void dragStarted(const QMimeData& offered);
+    // The drag was dropped: `picture` went out, and `gif` when it moves and
+    // had arrived before the drop.
+    void pictureLeft(const QImage& picture, const QByteArray& gif);
     void failed(const Failure& failure);
 
 protected:

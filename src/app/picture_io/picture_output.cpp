@@ -100,21 +100,34 @@ bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done
 
 void PictureOutput::copy() {
     const QImage still = finishedPicture();
-    exporting::copyToClipboard(still, *QGuiApplication::clipboard());
+    const bool copied = exporting::copyToClipboard(still, *QGuiApplication::clipboard());
+    if (copied && !moving()) {
+        emit pictureLeft(still, {});
+    }
     const bool onItsWay =
         exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
             if (exported.bytes.isEmpty()) {
                 emit failed({Operation::copy, gifReason(exported.outcome)});
                 return;
             }
-            const QString file =
-                exporting::writeOutgoingFile(outgoing_.next(), name, "gif", exported.bytes);
-            exporting::copyToClipboard(still, exported.bytes, file, *QGuiApplication::clipboard());
+            copyFinished(still, exported.bytes, name);
             emit gifWritten();
+            emit pictureLeft(still, exported.bytes);
         });
     if (moving() && !onItsWay) {
         emit failed({Operation::copy, GifExports::noWorkerReason()});
     }
+}
+
+void PictureOutput::copyFinished(const QImage& still, const QByteArray& gif,
+                                 const std::u16string& name) {
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    if (gif.isEmpty()) {
+        exporting::copyToClipboard(still, clipboard);
+        return;
+    }
+    const QString file = exporting::writeOutgoingFile(outgoing_.next(), name, "gif", gif);
+    exporting::copyToClipboard(still, gif, file, clipboard);
 }
 
 void PictureOutput::saveGifTo(const QString& path) {
@@ -129,6 +142,7 @@ void PictureOutput::saveGifTo(const QString& path) {
                                         : exporting::saveBytes(path, exported.bytes);
             if (failure.isEmpty()) {
                 emit gifWritten();
+                emit pictureLeft({}, exported.bytes);
             } else {
                 emit failed({Operation::save, failure});
             }
@@ -139,12 +153,15 @@ void PictureOutput::saveGifTo(const QString& path) {
 }
 
 bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat chosen) {
+    const QImage picture = finishedPicture();
     const QString failure =
-        exporting::savePicture(finishedPicture(), exporting::pictureFileTarget(path, chosen));
+        exporting::savePicture(picture, exporting::pictureFileTarget(path, chosen));
     if (!failure.isEmpty()) {
         emit failed({Operation::save, failure});
+        return false;
     }
-    return failure.isEmpty();
+    emit pictureLeft(picture, {});
+    return true;
 }
 
 void PictureOutput::saveWithDialog() {

@@ -5,6 +5,7 @@
 // at the picture box's size; its name and, when it moves, its GIF are those of
 // the picture on stage.
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -65,6 +66,9 @@ public:
     // A picture that moves is copied still at once, then as the animation
     // once that is written.
     void copy();
+    // Puts a finished picture on the clipboard as `copy` does: `still`, and
+    // when it moves, `gif` as image/gif and as a file named `name`.
+    void copyFinished(const QImage& still, const QByteArray& gif, const std::u16string& name);
     void saveWithDialog();
     // Writes the finished picture; a failure's reason goes out as `failed`.
     bool saveTo(const QString& path, exporting::PictureFileFormat chosen);
@@ -77,6 +81,9 @@ signals:
     void failed(const Failure& failure);
     // An animated GIF was written out (copied or saved).
     void gifWritten();
+    // The finished picture went out, copied or saved: `still` as it showed
+    // (null for a GIF saved), and `gif` when it moves.
+    void pictureLeft(const QImage& still, const QByteArray& gif);
     // How far the GIF being written has come.
     void progressed(int framesDone, int frameTotal);
 

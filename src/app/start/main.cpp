@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <malloc.h>
 
@@ -51,6 +52,14 @@ std::optional<moxilo::app::SettingsSite> siteFromSettings() {
                                 ? site.toStringList().join(QLatin1Char(','))
                                 : site.toString();
     return moxilo::app::SettingsSite{address, settings.fileName()};
+}
+
+// The library of faces lives in the user's data folder; the settings file's
+// keep=false stops it from keeping anything new.
+moxilo::app::FaceKeeping faceKeepingFromSettings() {
+    const QSettings settings(kName, kName);
+    return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(),
+            settings.value(QStringLiteral("keep"), true).toBool()};
 }
 
 QString helperProgram(QStringView name) {
@@ -117,7 +126,7 @@ int main(int argc, char* argv[]) {
         std::cerr << "moxilo: demo catalogue at " << siteRoot << std::endl;
     }
 
-    moxilo::app::Program program{moxilo::catalogue::Site(siteRoot)};
+    moxilo::app::Program program{moxilo::catalogue::Site(siteRoot), faceKeepingFromSettings()};
     program.showCentred();
     if (!launch.picture.isEmpty()) {
         program.openPicture(launch.picture);

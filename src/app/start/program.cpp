@@ -1,10 +1,14 @@
 #include "moxilo/app/program.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QUndoStack>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "browsing/catalogue_browser.h"
 #include "browsing/face_previewer.h"
@@ -12,6 +16,11 @@
 #include "editing/caption_selection.h"
 #include "editing/caption_styling.h"
 #include "editing/edit_history.h"
+#include "my_faces/face_editor.h"
+#include "my_faces/face_keeper.h"
+#include "my_faces/face_library.h"
+#include "my_faces/face_sender.h"
+#include "my_faces/my_faces_window.h"
 #include "picture_io/picture_drag.h"
 #include "picture_io/picture_intake.h"
 #include "picture_io/picture_output.h"
@@ -75,6 +84,115 @@ void showPlaybackState(WindowActions& actions, const PicturePlayer& player) {
     QObject::connect(&player, &PicturePlayer::motionChanged, &actions, show);
 }
 
+// Runs `then` once, in the event loop after the window's first paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> then)
+        : QObject(&window), then_(std::move(then)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            QTimer::singleShot(0, parent(), std::exchange(then_, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+// The "我的表情" window, made when first asked for, shown beside the main
+// window: on its right, or on its left when only that side has room.
+MyFacesWindow& shownMyFaces(MainWindow& window, FaceLibrary& library,
+                            const std::function<void(MyFacesWindow&)>& wire) {
+    auto* faces = window.findChild<MyFacesWindow*>();
+    if (faces == nullptr) {
+        faces = new MyFacesWindow(library, &window);
+        wire(*faces);
+    }
+    if (!faces->isVisible()) {
+        constexpr int kGap = 8;
+        const QRect main = window.frameGeometry();
+        const QRect screen = window.screen()->availableGeometry();
+        const int width = faces->frameGeometry().width();
+        const int left = main.left() - kGap - width;
+        const bool rightHasRoom = main.right() + kGap + width <= screen.right();
+        faces->move(!rightHasRoom && left >= screen.left() ? left : main.right() + kGap + 1,
+                    main.top());
+    }
+    faces->show();
+    faces->raise();
+    faces->activateWindow();
+    return *faces;
+}
+
+// The parts the library of faces is wired to.
+struct FacesWiring {
+    const WindowParts& parts;
+    CatalogueBrowser* browser;
+    FacePreviewer* previewer;
+    PictureIntake* intake;
+    EditHistory* history;
+    WindowActions* actions;
+};
+
+// The library of the user's faces: what leaves the window is kept, the
+// catalogue's pages are remembered, and the "我的表情" window sends a face
+// again, opens it to edit, or previews a catalogue row it found.
+void wireMyFaces(MainWindow& window, const FacesWiring& wiring, const catalogue::Site& site,
+                 const FaceKeeping& keeping, BackgroundTasks& tasks) {
+    const MainWindowControls& controls = window.controls();
+    const WindowParts& parts = wiring.parts;
+    auto* library = new FaceLibrary(tasks, &window);
+    reportFailures(library, parts.status);
+    if (!keeping.folder.empty()) {
+        new AfterFirstPaint(window, [library, folder = keeping.folder] { library->open(folder); });
+    }
+    auto* keeper = new FaceKeeper(*library,
+                                  {styledCaptions(controls), controls.boldCheckBox, parts.stage,
+                                   controls.catalogueList, site.root()},
+                                  keeping.keep && !keeping.folder.empty(), &window);
+    QObject::connect(parts.output, &PictureOutput::pictureLeft, keeper, &FaceKeeper::keep);
+    QObject::connect(parts.drag, &PictureDrag::pictureLeft, keeper, &FaceKeeper::keep);
+    QObject::connect(wiring.browser, &CatalogueBrowser::rowsShown, keeper,
+                     &FaceKeeper::rememberPage);
+    QObject::connect(wiring.previewer, &FacePreviewer::previewStarted, keeper,
+                     &FaceKeeper::forgetExpected);
+
+    auto* sender = new FaceSender(*parts.output, *library, tasks, &window);
+    reportFailures(sender, parts.status);
+    auto* editor = new FaceEditor({styledCaptions(controls), controls.boldCheckBox, parts.selection,
+                                   wiring.history, parts.stage, controls.pictureBox},
+                                  tasks, &window);
+    reportFailures(editor, parts.status);
+    // The face being opened owns the picture box, like a face clicked.
+    QObject::connect(editor, &FaceEditor::editStarted, wiring.previewer, &FacePreviewer::stop);
+    QObject::connect(editor, &FaceEditor::editStarted, wiring.intake, &PictureIntake::stopReading);
+    QObject::connect(editor, &FaceEditor::faceOpened, keeper, &FaceKeeper::knowOrigin);
+
+    const auto wire = [&window, sender, editor, previewer = wiring.previewer,
+                       keeper](MyFacesWindow& faces) {
+        QObject::connect(&faces, &MyFacesWindow::sendRequested, sender, &FaceSender::send);
+        QObject::connect(&faces, &MyFacesWindow::editRequested, editor,
+                         [&window, editor](const my_faces::Face& face) {
+                             editor->edit(face);
+                             window.raise();
+                             window.activateWindow();
+                         });
+        QObject::connect(&faces, &MyFacesWindow::catalogueRowRequested, previewer,
+                         [previewer, keeper](const my_faces::CatalogueRow& row) {
+                             previewer->previewItem(QString::fromStdString(row.itemId));
+                             keeper->expectCatalogueFace({row.site, row.itemId, row.title});
+                         });
+    };
+    QObject::connect(&wiring.actions->action(WindowAction::MyFaces), &QAction::triggered, library,
+                     [&window, library, wire] { shownMyFaces(window, *library, wire); });
+}
+
 }  // namespace
 
 WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks) {
@@ -100,13 +218,14 @@ WindowParts wireWindow(MainWindow& window, BackgroundTasks* exportTasks) {
     auto* status = new StatusLine(controls.progressBar, controls.progressTimer, &window);
     reportStage(*stage, *status);
     reportFailures(output, status);
-    reportFailures(new PictureDrag(*output, controls.pictureBox), status);
+    auto* drag = new PictureDrag(*output, controls.pictureBox);
+    reportFailures(drag, status);
     QObject::connect(output, &PictureOutput::progressed, status, &StatusLine::showExportProgress);
-    return {styling, selection, output, stage, status};
+    return {styling, selection, output, stage, status, drag};
 }
 
-PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site,
-                           BackgroundTasks& tasks) {
+PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site, BackgroundTasks& tasks,
+                           const FaceKeeping& faces) {
     const MainWindowControls& controls = window.controls();
     const WindowParts parts = wireWindow(window, &tasks);
     PictureOutput* output = parts.output;
@@ -139,7 +258,8 @@ PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site,
     QObject::connect(previewer, &FacePreviewer::previewStarted, intake,
                      &PictureIntake::stopReading);
 
-    auto* actions = new WindowActions(window, {controls.pictureFrame, controls.pictureBox});
+    auto* actions = new WindowActions(window, {controls.pictureFrame, controls.pictureBox},
+                                      controls.catalogueList);
     const auto on = [actions](WindowAction action, auto* receiver, auto handler) {
         QObject::connect(&actions->action(action), &QAction::triggered, receiver, handler);
     };
@@ -170,11 +290,13 @@ PictureIntake& wireProgram(MainWindow& window, const catalogue::Site& site,
                      [actions](TransparentLabel* /*caption*/, QPoint globalPos) {
                          actions->popUpCaptionMenu(globalPos);
                      });
+    wireMyFaces(window, {parts, browser, previewer, intake, history, actions}, site, faces, tasks);
     return *intake;
 }
 
-Program::Program(const catalogue::Site& site)
-    : window_(std::make_unique<MainWindow>()), intake_(&wireProgram(*window_, site, tasks_)) {}
+Program::Program(const catalogue::Site& site, const FaceKeeping& faces)
+    : window_(std::make_unique<MainWindow>()),
+      intake_(&wireProgram(*window_, site, tasks_, faces)) {}
 
 Program::~Program() {
     finish(std::chrono::seconds(2));

@@ -25,6 +25,16 @@ enum class Operation : std::uint8_t {
     dragGif,
     showLargeGif,  // a GIF past a limit shows still
     playGif,       // a damaged GIF shows still, or stops playing
+    // The library of the user's faces.
+    openFaces,        // it cannot be opened: nothing is kept
+    facesMovedAside,  // it could not be read, and was moved aside for a fresh one
+    recordFace,       // a face that left the program, or its use, was not kept
+    rememberRows,     // the catalogue rows seen were not kept
+    searchFaces,
+    favourite,
+    unfavourite,
+    removeFace,
+    clearFaces,
 };
 
 struct Failure {

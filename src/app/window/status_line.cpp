@@ -27,6 +27,15 @@ constexpr std::array kFailurePrefixes{
     FailurePrefix{Operation::dragGif, "拖出动图失败："},
     FailurePrefix{Operation::showLargeGif, "动图太大："},
     FailurePrefix{Operation::playGif, "动图已损坏："},
+    FailurePrefix{Operation::openFaces, "表情记录打不开："},
+    FailurePrefix{Operation::facesMovedAside, "表情记录已损坏，已移到 "},
+    FailurePrefix{Operation::recordFace, "记录失败："},
+    FailurePrefix{Operation::rememberRows, "记录目录失败："},
+    FailurePrefix{Operation::searchFaces, "搜索失败："},
+    FailurePrefix{Operation::favourite, "收藏失败："},
+    FailurePrefix{Operation::unfavourite, "取消收藏失败："},
+    FailurePrefix{Operation::removeFace, "删除失败："},
+    FailurePrefix{Operation::clearFaces, "清空失败："},
 };
 static_assert(std::ranges::all_of(kFailurePrefixes, [](const FailurePrefix& row) {
     return &row - kFailurePrefixes.data() == static_cast<std::ptrdiff_t>(row.operation);

@@ -1,6 +1,7 @@
 #include "window/window_actions.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -9,14 +10,26 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace moxilo::app {
 namespace {
 
-// Which menus show an action.
-enum class Menus { None, Picture, Caption, Both };
+// Which menus show an action: any of the picture's, a caption's and the list's.
+enum class Menus : std::uint8_t {
+    None = 0,
+    Picture = 1,
+    Caption = 2,
+    List = 4,
+    Both = Picture | Caption,
+    PictureAndList = Picture | List,
+};
+
+constexpr bool shownIn(Menus row, Menus menu) {
+    return (static_cast<std::uint8_t>(row) & static_cast<std::uint8_t>(menu)) != 0;
+}
 
 // An entry of an action's submenu: its text and the value it stands for.
 struct Choice {
@@ -52,6 +65,7 @@ constexpr std::array kRows{
               .text = "暂停播放",
               .menus = Menus::Picture,
               .otherText = "继续播放"},
+    ActionRow{WindowAction::MyFaces, "我的表情…", Qt::CTRL | Qt::Key_E, {}, Menus::PictureAndList},
     ActionRow{WindowAction::Reload, "读取表情", QKeyCombination(Qt::Key_F5)},
     ActionRow{WindowAction::NextPage, "下一页", QKeyCombination(Qt::Key_PageDown)},
     ActionRow{WindowAction::PreviousPage, "上一页", QKeyCombination(Qt::Key_PageUp)},
@@ -113,21 +127,27 @@ std::size_t indexOf(WindowAction action) {
 
 }  // namespace
 
-WindowActions::WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas)
+WindowActions::WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas,
+                             QAbstractScrollArea* list)
     : QObject(&window),
       window_(window),
       pictureMenu_(new QMenu(&window)),
-      captionMenu_(new QMenu(&window)) {
+      captionMenu_(new QMenu(&window)),
+      listMenu_(new QMenu(&window)) {
     static_assert(kRows.size() == kActionCount);
     pictureMenu_->setObjectName(QStringLiteral("pictureMenu"));
     captionMenu_->setObjectName(QStringLiteral("captionMenu"));
+    listMenu_->setObjectName(QStringLiteral("listMenu"));
     for (const ActionRow& row : kRows) {
         std::vector<QMenu*> menus;
-        if (row.menus == Menus::Picture || row.menus == Menus::Both) {
+        if (shownIn(row.menus, Menus::Picture)) {
             menus.push_back(pictureMenu_);
         }
-        if (row.menus == Menus::Caption || row.menus == Menus::Both) {
+        if (shownIn(row.menus, Menus::Caption)) {
             menus.push_back(captionMenu_);
+        }
+        if (shownIn(row.menus, Menus::List)) {
+            menus.push_back(listMenu_);
         }
         QAction* action = row.choices.empty() ? actionOf(row, this)
                                               : choicesMenu(row, menus.front(), this,
@@ -141,6 +161,13 @@ WindowActions::WindowActions(QWidget& window, std::initializer_list<QWidget*> me
     window.installEventFilter(this);
     for (QWidget* area : menuAreas) {
         area->installEventFilter(this);
+    }
+    if (list != nullptr) {
+        // A click's request reaches the viewport; the menu key's, the focused list.
+        for (QWidget* area : {static_cast<QWidget*>(list), list->viewport()}) {
+            area->installEventFilter(this);
+            listAreas_.push_back(area);
+        }
     }
 }
 
@@ -183,7 +210,8 @@ bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
             if (watched == &window_) {
                 return false;
             }
-            pictureMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            (std::ranges::find(listAreas_, watched) != listAreas_.end() ? listMenu_ : pictureMenu_)
+                ->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         case QEvent::EnabledChange:
             if (const auto standIn = standIns_.find(watched); standIn != standIns_.end()) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractScrollArea;
 class QAction;
 class QKeyEvent;
 class QMenu;
@@ -30,6 +31,7 @@ enum class WindowAction {
     Save,
     Copy,
     PausePlayback,  // pauses or resumes a picture that moves
+    MyFaces,        // opens the "我的表情" window; in the list's menu too
     Reload,
     NextPage,
     PreviousPage,
@@ -54,8 +56,9 @@ class WindowActions : public QObject {
     Q_OBJECT
 public:
     // Keys pressed in `window` trigger the actions; the picture's menu shows
-    // on a context-menu request in any of `menuAreas`.
-    WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas);
+    // on a context-menu request in any of `menuAreas`, the list's in `list`.
+    WindowActions(QWidget& window, std::initializer_list<QWidget*> menuAreas,
+                  QAbstractScrollArea* list = nullptr);
 
     // The row's action, to connect, aim or check.
     [[nodiscard]] QAction& action(WindowAction which);
@@ -89,6 +92,8 @@ private:
     std::array<std::vector<ChoiceAction>, kActionCount> choices_;
     QMenu* pictureMenu_;
     QMenu* captionMenu_;
+    QMenu* listMenu_;
+    std::vector<const QObject*> listAreas_;        // the list and its viewport
     std::map<const QObject*, QAction*> standIns_;  // by the button each stands for
 };
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "moxilo/app/background_tasks.h"
@@ -15,9 +16,17 @@ namespace moxilo::app {
 class MainWindow;
 class PictureIntake;
 
+// The library of the user's faces: the folder it lives in (none: no library is
+// opened), and whether the faces that leave the program and the catalogue rows
+// seen are kept.
+struct FaceKeeping {
+    std::filesystem::path folder;
+    bool keep = true;
+};
+
 class Program {
 public:
-    explicit Program(const catalogue::Site& site);
+    explicit Program(const catalogue::Site& site, const FaceKeeping& faces = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
