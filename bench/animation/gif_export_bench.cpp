@@ -23,8 +23,7 @@
 #include <vector>
 
 #include "composed_frames.h"
-#include "frame_psnr.h"
-#include "moxilo/animation/gif_frame_walk.h"
+#include "gif_comparison.h"
 #include "moxilo/bench/run_timing.h"
 
 namespace moxilo::bench {
@@ -42,15 +41,6 @@ std::vector<QImage> composedFrames(const ComposedFrames& source) {
     return frames;
 }
 
-QStringList savedAsPngs(const std::vector<QImage>& frames, const QDir& folder) {
-    QStringList names;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        names << QStringLiteral("f%1.png").arg(i, 3, 10, QLatin1Char('0'));
-        frames[i].save(folder.filePath(names.back()));
-    }
-    return names;
-}
-
 // convert -delay 10 -loop 0 f*.png out.gif, run in `folder`.
 bool writtenByImageMagick(const QDir& folder, const QStringList& pngs) {
     QProcess convert;
@@ -59,21 +49,6 @@ bool writtenByImageMagick(const QDir& folder, const QStringList& pngs) {
                   QStringList{"-delay", "10", "-loop", "0"} << pngs << "out.gif");
     return convert.waitForFinished(-1) && convert.exitStatus() == QProcess::NormalExit &&
            convert.exitCode() == 0;
-}
-
-// The mean PSNR of a GIF's frames against the composed ones; none when the frames differ
-// in number.
-std::optional<double> meanPsnr(const QByteArray& gif, const std::vector<QImage>& frames) {
-    animation::GifFrameWalk walk(gif);
-    double total = 0;
-    std::size_t index = 0;
-    for (; walk.next() && index < frames.size(); ++index) {
-        total += animation::psnrDb(frames[index], walk.frame());
-    }
-    if (index != frames.size() || !walk.outcome().ok()) {
-        return std::nullopt;
-    }
-    return total / static_cast<double>(frames.size());
 }
 
 void gifExportAgainstImageMagick(benchmark::State& state) {
@@ -95,9 +70,7 @@ void gifExportAgainstImageMagick(benchmark::State& state) {
         times.add(oursSeconds, theirsSeconds);
         state.SetIterationTime(oursSeconds);
     }
-    QFile theirsFile(dir.filePath("out.gif"));
-    theirsFile.open(QIODevice::ReadOnly);
-    const QByteArray theirs = theirsFile.readAll();
+    const QByteArray theirs = fileBytes(dir, QStringLiteral("out.gif"));
     const std::optional<double> oursPsnr = meanPsnr(ours, frames);
     const std::optional<double> theirsPsnr = meanPsnr(theirs, frames);
     if (!oursPsnr || !theirsPsnr) {
