@@ -34,42 +34,50 @@ struct FrameImage {
     int transparentIndex = NO_TRANSPARENT_COLOR;
 };
 
-// The pixels of `area` that differ from `previous` (all of them without one) in a palette of
-// their own; the others point at a transparent index, so the frame before shows through.
-FrameImage frameImageOf(const QImage& current, const QImage& previous, QRect area) {
-    FrameImage image;
-    image.area = area;
-    std::vector<QRgb> changed;
-    std::vector<bool> isChanged;
-    changed.reserve(static_cast<std::size_t>(area.width()) * area.height());
-    isChanged.reserve(changed.capacity());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* now = reinterpret_cast<const QRgb*>(current.constScanLine(y));
-        const auto* was =
-            previous.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const bool differs = was == nullptr || was[x] != now[x];
-            isChanged.push_back(differs);
-            if (differs) {
-                changed.push_back(now[x]);
+// Makes the frames to write; its buffers are kept from one frame to the next.
+class FrameImager {
+public:
+    // The pixels of `area` that differ from `previous` (all of them without one) in a palette
+    // of their own; the others point at a transparent index, so the frame before shows
+    // through. Valid until the next call.
+    const FrameImage& imageOf(const QImage& current, const QImage& previous, QRect area) {
+        image_.area = area;
+        changed_.clear();
+        isChanged_.clear();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* now = reinterpret_cast<const QRgb*>(current.constScanLine(y));
+            const auto* was = previous.isNull()
+                                  ? nullptr
+                                  : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const bool differs = was == nullptr || was[x] != now[x];
+                isChanged_.push_back(differs);
+                if (differs) {
+                    changed_.push_back(now[x]);
+                }
             }
         }
+        const bool keepsSome = changed_.size() < isChanged_.size();
+        const ReducedColours& reduced =
+            reducer_.reduce(changed_, keepsSome ? kMaxPaletteColours - 1 : kMaxPaletteColours);
+        image_.palette = reduced.palette;
+        image_.transparentIndex =
+            keepsSome ? static_cast<int>(image_.palette.size()) : NO_TRANSPARENT_COLOR;
+        image_.indices.resize(isChanged_.size());
+        auto nextChanged = reduced.indices.begin();
+        for (std::size_t i = 0; i < isChanged_.size(); ++i) {
+            image_.indices[i] =
+                isChanged_[i] ? *nextChanged++ : static_cast<GifPixelType>(image_.transparentIndex);
+        }
+        return image_;
     }
-    const bool keepsSome = changed.size() < isChanged.size();
-    ReducedColours reduced =
-        reduceColours(changed, keepsSome ? kMaxPaletteColours - 1 : kMaxPaletteColours);
-    image.palette = std::move(reduced.palette);
-    if (keepsSome) {
-        image.transparentIndex = static_cast<int>(image.palette.size());
-    }
-    image.indices.reserve(isChanged.size());
-    auto nextChanged = reduced.indices.begin();
-    for (const bool differs : isChanged) {
-        image.indices.push_back(differs ? *nextChanged++
-                                        : static_cast<GifPixelType>(image.transparentIndex));
-    }
-    return image;
-}
+
+private:
+    ColourReducer reducer_;
+    std::vector<QRgb> changed_;
+    std::vector<bool> isChanged_;
+    FrameImage image_;
+};
 
 ColourMapHandle colourMapOf(const FrameImage& image) {
     const int entries =
@@ -91,6 +99,7 @@ struct GifWriter::Output {
     GifWriteSettings settings;
     GifEncoderHandle encoder;
     QImage previous;
+    FrameImager imager;
     int framesDone = 0;
     GifOutcome outcome;
     bool sinkFailed = false;
@@ -233,7 +242,7 @@ GifOutcome GifWriter::addFrame(const QImage& frame, int delayMs) {
     if (area.isEmpty()) {
         area = QRect(0, 0, 1, 1);  // the same picture again: one transparent pixel
     }
-    if (!output.writeFrame(frameImageOf(current, output.previous, area), delayMs)) {
+    if (!output.writeFrame(output.imager.imageOf(current, output.previous, area), delayMs)) {
         return output.outcome;
     }
     output.previous = std::move(current);
