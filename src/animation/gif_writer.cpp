@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "frame_difference.h"
@@ -92,14 +96,30 @@ ColourMapHandle colourMapOf(const FrameImage& image) {
     return ColourMapHandle(GifMakeMapObject(1 << GifBitSize(std::max(entries, 2)), colours.data()));
 }
 
+// A frame on its way to the file: being reduced, then written in turn.
+struct PendingFrame {
+    std::future<const FrameImage*> image;
+    int delayMs;
+};
+
+constexpr int kMostFramesAtOnce = 8;
+
 }  // namespace
+
+int framesAtOnceHere() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostFramesAtOnce);
+}
 
 struct GifWriter::Output {
     GifByteSink sink;
     GifWriteSettings settings;
     GifEncoderHandle encoder;
     QImage previous;
-    FrameImager imager;
+    // One per frame reduced at once; frame n uses imager n % size, free again once frame
+    // n - size is written.
+    std::vector<FrameImager> imagers;
+    std::size_t nextImager = 0;
+    std::deque<PendingFrame> pending;  // in the order they were added
     int framesDone = 0;
     GifOutcome outcome;
     bool sinkFailed = false;
@@ -135,7 +155,22 @@ struct GifWriter::Output {
         outcome = why;
         encoder.reset();
         previous = QImage();
+        pending.clear();  // each waits for its reduction to end
         return outcome;
+    }
+
+    // Writes the frame added first of those on their way.
+    bool writeOldest() {
+        PendingFrame frame = std::move(pending.front());
+        pending.pop_front();
+        if (!writeFrame(*frame.image.get(), frame.delayMs)) {
+            return false;
+        }
+        ++framesDone;
+        if (settings.progress) {
+            settings.progress(framesDone, settings.frameTotal);
+        }
+        return true;
     }
 
     // After a giflib call: a failure ends the write.
@@ -196,6 +231,8 @@ GifOutcome GifWriter::begin(GifByteSink sink, GifWriteSettings settings) {
     Output& output = *output_;
     output.sink = std::move(sink);
     output.settings = std::move(settings);
+    output.imagers.resize(
+        static_cast<std::size_t>(std::clamp(output.settings.framesAtOnce, 1, kMostFramesAtOnce)));
     const QSize size = output.settings.size;
     if (size.isEmpty()) {
         return output.end({GifProblem::frameSizeMismatch});
@@ -242,13 +279,28 @@ GifOutcome GifWriter::addFrame(const QImage& frame, int delayMs) {
     if (area.isEmpty()) {
         area = QRect(0, 0, 1, 1);  // the same picture again: one transparent pixel
     }
-    if (!output.writeFrame(output.imager.imageOf(current, output.previous, area), delayMs)) {
-        return output.outcome;
+    FrameImager& imager = output.imagers[output.nextImager];
+    output.nextImager = (output.nextImager + 1) % output.imagers.size();
+    auto reduce = [&imager, current, previous = output.previous, area] {
+        return &imager.imageOf(current, previous, area);
+    };
+    std::future<const FrameImage*> image;
+    if (output.imagers.size() > 1) {
+        try {
+            image = std::async(std::launch::async, reduce);
+        } catch (const std::system_error&) {
+            // No thread to be had: reduced here when it is written, as one at a time is.
+        }
     }
+    if (!image.valid()) {
+        image = std::async(std::launch::deferred, reduce);
+    }
+    output.pending.push_back({std::move(image), delayMs});
     output.previous = std::move(current);
-    ++output.framesDone;
-    if (output.settings.progress) {
-        output.settings.progress(output.framesDone, output.settings.frameTotal);
+    while (output.pending.size() >= output.imagers.size() && output.writing()) {
+        if (!output.writeOldest()) {
+            return output.outcome;
+        }
     }
     return output.outcome;
 }
@@ -257,6 +309,11 @@ GifOutcome GifWriter::finish() {
     Output& output = *output_;
     if (!output.writing()) {
         return output.refusal();
+    }
+    while (!output.pending.empty()) {
+        if (!output.writeOldest() || !output.writing()) {
+            return output.outcome;
+        }
     }
     int error = E_GIF_SUCCEEDED;
     const bool closed = EGifCloseFile(output.encoder.release(), &error) == GIF_OK;

@@ -9,7 +9,7 @@
 namespace moxilo::animation {
 namespace {
 
-constexpr int kRefinements = 3;
+constexpr int kRefinements = 5;
 constexpr int kChannelValues = 256;
 
 using Weighted = ColourReducer::Weighted;

@@ -30,6 +30,7 @@ ExportedGif writeComposed(const QByteArray& gif, const exporting::FrameLayers& l
          .loopCount = summary.loopCount,
          .frameTotal = summary.frameCount,
          .stop = stop,
+         .framesAtOnce = animation::framesAtOnceHere(),
          .progress = progress});
     while (outcome.ok() && walk.next()) {
         outcome = writer.addFrame(
