@@ -7,11 +7,17 @@
 // same frames saved as PNGs, in turn in the same run. Counters: vs_ffmpeg_time (target at
 // most 0.25 moving throughout, 0.1 mostly still) and vs_ffmpeg_size, ours over theirs;
 // psnr_db and ffmpeg_psnr_db, the mean PSNR of each file's frames against the composed ones.
-// Without ffmpeg the case is skipped.
+// vs_ffmpeg_cpu is the same comparison in processor time (ours: this process, all its
+// threads; theirs: the child's), which a busy machine moves less. Without ffmpeg the case
+// is skipped.
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <ctime>
 
 #include <optional>
 #include <vector>
@@ -27,6 +33,21 @@ namespace {
 constexpr int kFrameCount = 60;
 constexpr int kDelayMs = 100;
 constexpr QSize kFrameSize(280, 220);
+
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double finishedChildrenSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void photoGifAgainstFfmpeg(benchmark::State& state) {
     if (!ffmpegPresent()) {
@@ -44,11 +65,16 @@ void photoGifAgainstFfmpeg(benchmark::State& state) {
     const QDir dir(folder.path());
     savedAsPngs(frames, dir);
     PairedTimes times;
+    PairedTimes processorTimes;
     QByteArray ours;
     for (auto _ : state) {
+        const double oursStart = processSeconds();
         const double oursSeconds = secondsFor([&] { ours = writtenByLibrary(frames, kDelayMs); });
+        const double oursProcessor = processSeconds() - oursStart;
         bool written = false;
+        const double theirsStart = finishedChildrenSeconds();
         const double theirsSeconds = secondsFor([&] { written = writtenByFfmpeg(dir); });
+        processorTimes.add(oursProcessor, finishedChildrenSeconds() - theirsStart);
         if (ours.isEmpty() || !written) {
             state.SkipWithError("a GIF was not written");
             return;
@@ -64,6 +90,7 @@ void photoGifAgainstFfmpeg(benchmark::State& state) {
         return;
     }
     times.report(state, "ours", "ffmpeg", "vs_ffmpeg_time");
+    processorTimes.report(state, "ours_cpu", "ffmpeg_cpu", "vs_ffmpeg_cpu");
     state.counters["ours_kb"] = static_cast<double>(ours.size()) / 1024.0;
     state.counters["ffmpeg_kb"] = static_cast<double>(theirs.size()) / 1024.0;
     state.counters["vs_ffmpeg_size"] =

@@ -104,12 +104,20 @@ public:
         }
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             positionOf_[entries_[i].index] = static_cast<std::uint16_t>(i);
+            // The nearest other entry, searched outwards in green order as colours are.
             int gap = std::numeric_limits<int>::max();
-            for (std::size_t j = 0; j < entries_.size(); ++j) {
-                if (j != i) {
-                    gap = std::min(gap, distance(entries_[i], entries_[j].red, entries_[j].green,
-                                                 entries_[j].blue));
+            const auto closer = [&](std::size_t j) {
+                const int dg = entries_[j].green - entries_[i].green;
+                if (dg * dg >= gap) {
+                    return false;
                 }
+                gap = std::min(gap, distance(entries_[i], entries_[j].red, entries_[j].green,
+                                             entries_[j].blue));
+                return true;
+            };
+            for (std::size_t up = i + 1; up < entries_.size() && closer(up); ++up) {
+            }
+            for (std::size_t down = i; down > 0 && closer(down - 1); --down) {
             }
             quarterGap_[i] = gap / 4;
         }
@@ -299,7 +307,8 @@ void ColourReducer::cutMedians(int maxColours) {
 // k-means steps: each colour goes to its nearest palette colour, each palette colour moves
 // to the mean of the colours it took.
 void ColourReducer::refine() {
-    for (int step = 0; step < kRefinements; ++step) {
+    settled_ = false;
+    for (int step = 0; step < kRefinements && !settled_; ++step) {
         const NearestColour nearest(reduced_.palette, byGreen_);
         boxes_.assign(reduced_.palette.size(), Box{});
         for (const Weighted& colour : distinct_) {
@@ -312,9 +321,12 @@ void ColourReducer::refine() {
                     std::uint64_t{colour.count} * static_cast<std::uint64_t>(colour.channels[c]);
             }
         }
+        // Once no palette colour moves, every colour already has its nearest.
+        settled_ = true;
         for (std::size_t i = 0; i < reduced_.palette.size(); ++i) {
-            if (boxes_[i].weight > 0) {
+            if (boxes_[i].weight > 0 && reduced_.palette[i] != boxes_[i].mean()) {
                 reduced_.palette[i] = boxes_[i].mean();
+                settled_ = false;
             }
         }
     }
@@ -322,9 +334,11 @@ void ColourReducer::refine() {
 
 // Each distinct colour's index once, then each pixel's through its colour.
 void ColourReducer::mapPixels() {
-    const NearestColour nearest(reduced_.palette, byGreen_);
-    for (const Weighted& colour : distinct_) {
-        nearestOf_[colour.id] = nearest.of(colour.channels, nearestOf_[colour.id]);
+    if (!settled_) {
+        const NearestColour nearest(reduced_.palette, byGreen_);
+        for (const Weighted& colour : distinct_) {
+            nearestOf_[colour.id] = nearest.of(colour.channels, nearestOf_[colour.id]);
+        }
     }
     reduced_.indices.resize(idOfPixel_.size());
     std::transform(idOfPixel_.begin(), idOfPixel_.end(), reduced_.indices.begin(),

@@ -79,6 +79,7 @@ private:
     std::vector<GifPixelType> nearestOf_;   // each distinct colour's palette index
     std::vector<Box> boxes_;
     std::vector<PaletteEntry> byGreen_;  // the palette sorted by green
+    bool settled_ = false;               // the k-means steps ended with nothing moving
 };
 
 }  // namespace moxilo::animation
