@@ -7,7 +7,11 @@
 #include <QImage>
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace moxilo::bench {
@@ -31,5 +35,21 @@ std::optional<double> meanPsnr(const QByteArray& gif, const std::vector<QImage>&
 
 // The file `name` in `folder`, empty when it cannot be read.
 QByteArray fileBytes(const QDir& folder, const QString& name);
+
+// Another GIF maker: a whole process writing out.gif in a folder from the PNGs savedAsPngs
+// left there; whether it did.
+struct GifMaker {
+    std::string name;
+    std::function<bool(const QDir& folder)> write;
+};
+
+// Once an iteration, in turn: the library's GifWriter over `frames` (writtenByLibrary, from
+// the frames in memory to the last byte, each shown for `delayMs`) and `maker` over the same
+// frames saved in `folder`. Counters, N the maker's name: ours_ms and N_ms (medians) and
+// vs_N_time, ours over theirs; the same in processor time (this process with all its threads,
+// the maker's process), ours_cpu_ms, N_cpu_ms and vs_N_cpu; ours_kb, N_kb and vs_N_size;
+// psnr_db and N_psnr_db, the mean PSNR of each file's frames against `frames`.
+void compareGifMakers(benchmark::State& state, const std::vector<QImage>& frames, int delayMs,
+                      const QDir& folder, const GifMaker& maker);
 
 }  // namespace moxilo::bench

@@ -2,10 +2,9 @@
 //
 // gifExportAgainstImageMagick: 60 photo-like frames with a moving part and an outlined
 // caption, written by the library's GifWriter and, in the same run, by ImageMagick's
-// convert from the same frames saved as PNGs (only the convert call is timed). Counters:
-// vs_imagemagick_time (target at most 0.5) and vs_imagemagick_size (target at most 1.0),
-// ours over theirs; psnr_db and imagemagick_psnr_db, the mean PSNR of each file's frames
-// against the composed frames (target: ours at least theirs - 0.5 dB).
+// convert from the same frames saved as PNGs (only the convert call is timed), counted as
+// compareGifMakers does (gif_comparison.h). Targets: vs_imagemagick_time at most 0.5,
+// vs_imagemagick_size at most 1.0, psnr_db at least imagemagick_psnr_db - 0.5 dB.
 //
 // exportPeakMemory: the peak resident memory of writing 1,000 frames into a file against
 // writing 10, each in a process of its own (moxilo_bench_animation_export), above what that
@@ -56,34 +55,9 @@ void gifExportAgainstImageMagick(benchmark::State& state) {
     QTemporaryDir folder;
     const QDir dir(folder.path());
     const QStringList pngs = savedAsPngs(frames, dir);
-    PairedTimes times;
-    QByteArray ours;
-    for (auto _ : state) {
-        const double oursSeconds = secondsFor([&] { ours = writtenByLibrary(frames, kDelayMs); });
-        bool converted = false;
-        const double theirsSeconds =
-            secondsFor([&] { converted = writtenByImageMagick(dir, pngs); });
-        if (ours.isEmpty() || !converted) {
-            state.SkipWithError("a GIF was not written");
-            return;
-        }
-        times.add(oursSeconds, theirsSeconds);
-        state.SetIterationTime(oursSeconds);
-    }
-    const QByteArray theirs = fileBytes(dir, QStringLiteral("out.gif"));
-    const std::optional<double> oursPsnr = meanPsnr(ours, frames);
-    const std::optional<double> theirsPsnr = meanPsnr(theirs, frames);
-    if (!oursPsnr || !theirsPsnr) {
-        state.SkipWithError("a GIF did not give the frames back");
-        return;
-    }
-    times.report(state, "ours", "imagemagick", "vs_imagemagick_time");
-    state.counters["ours_kb"] = static_cast<double>(ours.size()) / 1024.0;
-    state.counters["imagemagick_kb"] = static_cast<double>(theirs.size()) / 1024.0;
-    state.counters["vs_imagemagick_size"] =
-        static_cast<double>(ours.size()) / static_cast<double>(theirs.size());
-    state.counters["psnr_db"] = *oursPsnr;
-    state.counters["imagemagick_psnr_db"] = *theirsPsnr;
+    compareGifMakers(state, frames, kDelayMs, dir, {"imagemagick", [&pngs](const QDir& in) {
+                                                        return writtenByImageMagick(in, pngs);
+                                                    }});
 }
 
 BENCHMARK(gifExportAgainstImageMagick)

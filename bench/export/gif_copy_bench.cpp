@@ -11,36 +11,25 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <chrono>
-#include <functional>
 #include <vector>
 
 #include "composed_frames.h"
 #include "gif_comparison.h"
 #include "moxilo/animation/gif_frame_walk.h"
-#include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/pictures/boxed_frames.h"
 #include "photo_frames.h"
-#include "picture_io/picture_intake.h"
 #include "picture_io/picture_output.h"
-#include "picture_io/picture_player.h"
-#include "start/program_wiring.h"
-#include "window/main_window.h"
+#include "playing_window.h"
 
 namespace moxilo::bench {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kFrameCount = 60;
 constexpr int kDelayMs = 100;
@@ -56,23 +45,6 @@ std::vector<QImage> boxedFrames(const QByteArray& source) {
         frames.push_back(boxed.follow(walk.frame(), walk.changedArea()));
     }
     return frames;
-}
-
-// Runs `start`, then the event loop until `sender` emits `signal` or a minute has passed.
-template <typename Sender, typename Signal>
-bool signalledAfter(const std::function<void()>& start, const Sender* sender, Signal signal) {
-    QEventLoop loop;
-    bool arrived = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        arrived = true;
-        loop.quit();
-    });
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    start();
-    if (!arrived) {
-        loop.exec();
-    }
-    return arrived;
 }
 
 bool gifOffered() {
@@ -97,34 +69,17 @@ void gifCopyAgainstFfmpeg(benchmark::State& state) {
                          kDelayMs);
     QTemporaryDir folder;
     const QDir dir(folder.path());
-    QFile file(dir.filePath(QStringLiteral("source.gif")));
-    if (source.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-        file.write(source) != source.size()) {
-        state.SkipWithError("the source GIF was not written");
-        return;
-    }
-    file.close();
     savedAsPngs(boxedFrames(source), dir);
-    app::BackgroundTasks tasks;
-    app::MainWindow window;
-    app::wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("the main window was not shown");
+    PlayingWindow playing(source);
+    if (playing.failure() != nullptr) {
+        state.SkipWithError(playing.failure());
         return;
     }
-    auto& player = *window.findChild<app::PicturePlayer*>();
-    auto& intake = *window.findChild<app::PictureIntake*>();
-    if (!signalledAfter([&] { intake.openFile(file.fileName()); }, &player,
-                        &app::PicturePlayer::motionChanged) ||
-        !player.moving()) {
-        state.SkipWithError("the GIF did not play");
-        return;
-    }
+    app::MainWindow& window = playing.window();
     window.controls().caption2TextBox->setText(QStringLiteral("摸鱼去了"));
     // One loop played, as a user watches the face before copying it.
     QTest::qWait(kFrameCount * kDelayMs);
-    auto& output = *window.findChild<app::PictureOutput*>();
+    app::PictureOutput& output = playing.output();
     PairedTimes times;
     bool pngAtOnce = true;
     for (auto _ : state) {

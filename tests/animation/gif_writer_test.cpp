@@ -71,15 +71,19 @@ GifWriteSettings settingsFor(std::optional<int> loops = 0) {
     return settings;
 }
 
+// A sink that adds what it takes to `bytes`.
+GifByteSink appendingTo(QByteArray& bytes) {
+    return [&bytes](std::span<const char> data) {
+        bytes.append(data.data(), static_cast<qsizetype>(data.size()));
+        return true;
+    };
+}
+
 QByteArray written(const std::vector<QImage>& frames, GifWriteSettings settings,
                    int delayMs = 100) {
     QByteArray bytes;
     GifWriter writer;
-    const auto sink = [&bytes](std::span<const char> data) {
-        bytes.append(data.data(), static_cast<qsizetype>(data.size()));
-        return true;
-    };
-    EXPECT_TRUE(writer.begin(sink, std::move(settings)).ok());
+    EXPECT_TRUE(writer.begin(appendingTo(bytes), std::move(settings)).ok());
     for (const QImage& frame : frames) {
         EXPECT_TRUE(writer.addFrame(frame, delayMs).ok());
     }
@@ -318,14 +322,7 @@ TEST(GifWriterTest, AStopEndsAWriteOfFramesReducedAtOnceAfterTheFramesWritten) {
     };
     QByteArray bytes;
     GifWriter writer;
-    ASSERT_TRUE(writer
-                    .begin(
-                        [&bytes](std::span<const char> data) {
-                            bytes.append(data.data(), static_cast<qsizetype>(data.size()));
-                            return true;
-                        },
-                        std::move(settings))
-                    .ok());
+    ASSERT_TRUE(writer.begin(appendingTo(bytes), std::move(settings)).ok());
     GifOutcome outcome;
     for (int step = 0; step < 8 && outcome.ok(); ++step) {
         outcome = writer.addFrame(photoLike(step), 100);
