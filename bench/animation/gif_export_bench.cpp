@@ -34,6 +34,7 @@ constexpr double kMebibyte = 1024.0 * 1024.0;
 
 std::vector<QImage> composedFrames(const ComposedFrames& source) {
     std::vector<QImage> frames;
+    frames.reserve(kFrameCount);
     for (int i = 0; i < kFrameCount; ++i) {
         frames.push_back(source.frame(i));
     }
