@@ -49,6 +49,7 @@ QImage movingFrame(int index) {
 
 QByteArray sourceGif() {
     std::vector<QImage> frames;
+    frames.reserve(kFrameCount);
     for (int index = 0; index < kFrameCount; ++index) {
         frames.push_back(movingFrame(index));
     }
