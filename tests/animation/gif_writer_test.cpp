@@ -285,6 +285,7 @@ TEST(GifWriterTest, ProgressIsToldAfterEachFrameAndAStopEndsTheWrite) {
 // colours kept exactly, the same picture again.
 std::vector<QImage> mixedFrames() {
     std::vector<QImage> frames;
+    frames.reserve(9);
     for (int step = 0; step < 6; ++step) {
         frames.push_back(photoLike(step));
     }
