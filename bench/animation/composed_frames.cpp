@@ -90,6 +90,7 @@ QByteArray writtenByLibrary(const std::vector<QImage>& frames, int delayMs) {
     settings.size = frames.empty() ? QSize() : frames.front().size();
     settings.loopCount = 0;
     settings.frameTotal = static_cast<int>(frames.size());
+    settings.framesAtOnce = animation::framesAtOnceHere();
     bool ok = writer
                   .begin(
                       [&bytes](std::span<const char> data) {

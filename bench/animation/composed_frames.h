@@ -24,7 +24,8 @@ private:
 };
 
 // `frames` written by the library's GifWriter as a GIF that loops forever, each shown for
-// `delayMs`; empty when the writer failed.
+// `delayMs`, as many frames at once as the program's exports reduce; empty when the writer
+// failed.
 QByteArray writtenByLibrary(const std::vector<QImage>& frames, int delayMs);
 
 }  // namespace moxilo::bench

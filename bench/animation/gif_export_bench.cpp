@@ -2,10 +2,9 @@
 //
 // gifExportAgainstImageMagick: 60 photo-like frames with a moving part and an outlined
 // caption, written by the library's GifWriter and, in the same run, by ImageMagick's
-// convert from the same frames saved as PNGs (only the convert call is timed). Counters:
-// vs_imagemagick_time (target at most 0.5) and vs_imagemagick_size (target at most 1.0),
-// ours over theirs; psnr_db and imagemagick_psnr_db, the mean PSNR of each file's frames
-// against the composed frames (target: ours at least theirs - 0.5 dB).
+// convert from the same frames saved as PNGs (only the convert call is timed), counted as
+// compareGifMakers does (gif_comparison.h). Targets: vs_imagemagick_time at most 0.5,
+// vs_imagemagick_size at most 1.0, psnr_db at least imagemagick_psnr_db - 0.5 dB.
 //
 // exportPeakMemory: the peak resident memory of writing 1,000 frames into a file against
 // writing 10, each in a process of its own (moxilo_bench_animation_export), above what that
@@ -23,8 +22,7 @@
 #include <vector>
 
 #include "composed_frames.h"
-#include "frame_psnr.h"
-#include "moxilo/animation/gif_frame_walk.h"
+#include "gif_comparison.h"
 #include "moxilo/bench/run_timing.h"
 
 namespace moxilo::bench {
@@ -36,19 +34,11 @@ constexpr double kMebibyte = 1024.0 * 1024.0;
 
 std::vector<QImage> composedFrames(const ComposedFrames& source) {
     std::vector<QImage> frames;
+    frames.reserve(kFrameCount);
     for (int i = 0; i < kFrameCount; ++i) {
         frames.push_back(source.frame(i));
     }
     return frames;
-}
-
-QStringList savedAsPngs(const std::vector<QImage>& frames, const QDir& folder) {
-    QStringList names;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        names << QStringLiteral("f%1.png").arg(i, 3, 10, QLatin1Char('0'));
-        frames[i].save(folder.filePath(names.back()));
-    }
-    return names;
 }
 
 // convert -delay 10 -loop 0 f*.png out.gif, run in `folder`.
@@ -61,56 +51,14 @@ bool writtenByImageMagick(const QDir& folder, const QStringList& pngs) {
            convert.exitCode() == 0;
 }
 
-// The mean PSNR of a GIF's frames against the composed ones; none when the frames differ
-// in number.
-std::optional<double> meanPsnr(const QByteArray& gif, const std::vector<QImage>& frames) {
-    animation::GifFrameWalk walk(gif);
-    double total = 0;
-    std::size_t index = 0;
-    for (; walk.next() && index < frames.size(); ++index) {
-        total += animation::psnrDb(frames[index], walk.frame());
-    }
-    if (index != frames.size() || !walk.outcome().ok()) {
-        return std::nullopt;
-    }
-    return total / static_cast<double>(frames.size());
-}
-
 void gifExportAgainstImageMagick(benchmark::State& state) {
     const std::vector<QImage> frames = composedFrames(ComposedFrames());
     QTemporaryDir folder;
     const QDir dir(folder.path());
     const QStringList pngs = savedAsPngs(frames, dir);
-    PairedTimes times;
-    QByteArray ours;
-    for (auto _ : state) {
-        const double oursSeconds = secondsFor([&] { ours = writtenByLibrary(frames, kDelayMs); });
-        bool converted = false;
-        const double theirsSeconds =
-            secondsFor([&] { converted = writtenByImageMagick(dir, pngs); });
-        if (ours.isEmpty() || !converted) {
-            state.SkipWithError("a GIF was not written");
-            return;
-        }
-        times.add(oursSeconds, theirsSeconds);
-        state.SetIterationTime(oursSeconds);
-    }
-    QFile theirsFile(dir.filePath("out.gif"));
-    theirsFile.open(QIODevice::ReadOnly);
-    const QByteArray theirs = theirsFile.readAll();
-    const std::optional<double> oursPsnr = meanPsnr(ours, frames);
-    const std::optional<double> theirsPsnr = meanPsnr(theirs, frames);
-    if (!oursPsnr || !theirsPsnr) {
-        state.SkipWithError("a GIF did not give the frames back");
-        return;
-    }
-    times.report(state, "ours", "imagemagick", "vs_imagemagick_time");
-    state.counters["ours_kb"] = static_cast<double>(ours.size()) / 1024.0;
-    state.counters["imagemagick_kb"] = static_cast<double>(theirs.size()) / 1024.0;
-    state.counters["vs_imagemagick_size"] =
-        static_cast<double>(ours.size()) / static_cast<double>(theirs.size());
-    state.counters["psnr_db"] = *oursPsnr;
-    state.counters["imagemagick_psnr_db"] = *theirsPsnr;
+    compareGifMakers(state, frames, kDelayMs, dir, {"imagemagick", [&pngs](const QDir& in) {
+                                                        return writtenByImageMagick(in, pngs);
+                                                    }});
 }
 
 BENCHMARK(gifExportAgainstImageMagick)

@@ -7,35 +7,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
-#include <chrono>
-#include <functional>
 #include <vector>
 
 #include "composed_frames.h"
 #include "moxilo/animation/gif_frame_walk.h"
-#include "moxilo/app/background_tasks.h"
 #include "moxilo/bench/run_timing.h"
 #include "moxilo/pictures/boxed_frames.h"
-#include "picture_io/picture_intake.h"
 #include "picture_io/picture_output.h"
 #include "picture_io/picture_player.h"
-#include "start/program_wiring.h"
+#include "playing_window.h"
 #include "window/main_window.h"
 
 namespace moxilo::bench {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kFrameCount = 200;
 constexpr int kDelayMs = 40;
@@ -60,6 +49,7 @@ QImage movingFrame(int index) {
 
 QByteArray sourceGif() {
     std::vector<QImage> frames;
+    frames.reserve(kFrameCount);
     for (int index = 0; index < kFrameCount; ++index) {
         frames.push_back(movingFrame(index));
     }
@@ -77,52 +67,19 @@ QByteArray writtenBare(const QByteArray& source) {
     return writtenByLibrary(frames, kDelayMs);
 }
 
-// Runs `start`, then the event loop until `sender` emits `signal` or a minute has passed.
-template <typename Sender, typename Signal>
-bool signalledAfter(const std::function<void()>& start, const Sender* sender, Signal signal) {
-    QEventLoop loop;
-    bool arrived = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        arrived = true;
-        loop.quit();
-    });
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    start();
-    if (!arrived) {
-        loop.exec();
-    }
-    return arrived;
-}
-
 void gifSaveAgainstWriter(benchmark::State& state) {
     const QByteArray source = sourceGif();
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("source.gif")));
-    if (source.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-        file.write(source) != source.size()) {
-        state.SkipWithError("the source GIF was not written");
+    PlayingWindow playing(source);
+    if (playing.failure() != nullptr) {
+        state.SkipWithError(playing.failure());
         return;
     }
-    file.close();
-    app::BackgroundTasks tasks;
-    app::MainWindow window;
-    app::wireProgram(window, catalogue::Site("http://127.0.0.1:1"), tasks);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        state.SkipWithError("the main window was not shown");
-        return;
-    }
-    auto& player = *window.findChild<app::PicturePlayer*>();
-    auto& intake = *window.findChild<app::PictureIntake*>();
-    if (!signalledAfter([&] { intake.openFile(file.fileName()); }, &player,
-                        &app::PicturePlayer::motionChanged) ||
-        !player.moving()) {
-        state.SkipWithError("the GIF did not play");
-        return;
-    }
+    app::MainWindow& window = playing.window();
+    app::PicturePlayer& player = playing.player();
     player.setPaused(true);
     window.controls().caption2TextBox->setText(QStringLiteral("摸鱼去了"));
-    auto& output = *window.findChild<app::PictureOutput*>();
+    app::PictureOutput& output = playing.output();
+    const QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("saved.gif"));
     PairedTimes times;
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "frame_difference.h"
@@ -34,42 +38,50 @@ struct FrameImage {
     int transparentIndex = NO_TRANSPARENT_COLOR;
 };
 
-// The pixels of `area` that differ from `previous` (all of them without one) in a palette of
-// their own; the others point at a transparent index, so the frame before shows through.
-FrameImage frameImageOf(const QImage& current, const QImage& previous, QRect area) {
-    FrameImage image;
-    image.area = area;
-    std::vector<QRgb> changed;
-    std::vector<bool> isChanged;
-    changed.reserve(static_cast<std::size_t>(area.width()) * area.height());
-    isChanged.reserve(changed.capacity());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* now = reinterpret_cast<const QRgb*>(current.constScanLine(y));
-        const auto* was =
-            previous.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const bool differs = was == nullptr || was[x] != now[x];
-            isChanged.push_back(differs);
-            if (differs) {
-                changed.push_back(now[x]);
+// Makes the frames to write; its buffers are kept from one frame to the next.
+class FrameImager {
+public:
+    // The pixels of `area` that differ from `previous` (all of them without one) in a palette
+    // of their own; the others point at a transparent index, so the frame before shows
+    // through. Valid until the next call.
+    const FrameImage& imageOf(const QImage& current, const QImage& previous, QRect area) {
+        image_.area = area;
+        changed_.clear();
+        isChanged_.clear();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* now = reinterpret_cast<const QRgb*>(current.constScanLine(y));
+            const auto* was = previous.isNull()
+                                  ? nullptr
+                                  : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const bool differs = was == nullptr || was[x] != now[x];
+                isChanged_.push_back(differs);
+                if (differs) {
+                    changed_.push_back(now[x]);
+                }
             }
         }
+        const bool keepsSome = changed_.size() < isChanged_.size();
+        const ReducedColours& reduced =
+            reducer_.reduce(changed_, keepsSome ? kMaxPaletteColours - 1 : kMaxPaletteColours);
+        image_.palette = reduced.palette;
+        image_.transparentIndex =
+            keepsSome ? static_cast<int>(image_.palette.size()) : NO_TRANSPARENT_COLOR;
+        image_.indices.resize(isChanged_.size());
+        auto nextChanged = reduced.indices.begin();
+        for (std::size_t i = 0; i < isChanged_.size(); ++i) {
+            image_.indices[i] =
+                isChanged_[i] ? *nextChanged++ : static_cast<GifPixelType>(image_.transparentIndex);
+        }
+        return image_;
     }
-    const bool keepsSome = changed.size() < isChanged.size();
-    ReducedColours reduced =
-        reduceColours(changed, keepsSome ? kMaxPaletteColours - 1 : kMaxPaletteColours);
-    image.palette = std::move(reduced.palette);
-    if (keepsSome) {
-        image.transparentIndex = static_cast<int>(image.palette.size());
-    }
-    image.indices.reserve(isChanged.size());
-    auto nextChanged = reduced.indices.begin();
-    for (const bool differs : isChanged) {
-        image.indices.push_back(differs ? *nextChanged++
-                                        : static_cast<GifPixelType>(image.transparentIndex));
-    }
-    return image;
-}
+
+private:
+    ColourReducer reducer_;
+    std::vector<QRgb> changed_;
+    std::vector<bool> isChanged_;
+    FrameImage image_;
+};
 
 ColourMapHandle colourMapOf(const FrameImage& image) {
     const int entries =
@@ -84,13 +96,30 @@ ColourMapHandle colourMapOf(const FrameImage& image) {
     return ColourMapHandle(GifMakeMapObject(1 << GifBitSize(std::max(entries, 2)), colours.data()));
 }
 
+// A frame on its way to the file: being reduced, then written in turn.
+struct PendingFrame {
+    std::future<const FrameImage*> image;
+    int delayMs;
+};
+
+constexpr int kMostFramesAtOnce = 8;
+
 }  // namespace
+
+int framesAtOnceHere() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostFramesAtOnce);
+}
 
 struct GifWriter::Output {
     GifByteSink sink;
     GifWriteSettings settings;
     GifEncoderHandle encoder;
     QImage previous;
+    // One per frame reduced at once; frame n uses imager n % size, free again once frame
+    // n - size is written.
+    std::vector<FrameImager> imagers;
+    std::size_t nextImager = 0;
+    std::deque<PendingFrame> pending;  // in the order they were added
     int framesDone = 0;
     GifOutcome outcome;
     bool sinkFailed = false;
@@ -126,7 +155,22 @@ struct GifWriter::Output {
         outcome = why;
         encoder.reset();
         previous = QImage();
+        pending.clear();  // each waits for its reduction to end
         return outcome;
+    }
+
+    // Writes the frame added first of those on their way.
+    bool writeOldest() {
+        PendingFrame frame = std::move(pending.front());
+        pending.pop_front();
+        if (!writeFrame(*frame.image.get(), frame.delayMs)) {
+            return false;
+        }
+        ++framesDone;
+        if (settings.progress) {
+            settings.progress(framesDone, settings.frameTotal);
+        }
+        return true;
     }
 
     // After a giflib call: a failure ends the write.
@@ -187,6 +231,8 @@ GifOutcome GifWriter::begin(GifByteSink sink, GifWriteSettings settings) {
     Output& output = *output_;
     output.sink = std::move(sink);
     output.settings = std::move(settings);
+    output.imagers.resize(
+        static_cast<std::size_t>(std::clamp(output.settings.framesAtOnce, 1, kMostFramesAtOnce)));
     const QSize size = output.settings.size;
     if (size.isEmpty()) {
         return output.end({GifProblem::frameSizeMismatch});
@@ -233,13 +279,28 @@ GifOutcome GifWriter::addFrame(const QImage& frame, int delayMs) {
     if (area.isEmpty()) {
         area = QRect(0, 0, 1, 1);  // the same picture again: one transparent pixel
     }
-    if (!output.writeFrame(frameImageOf(current, output.previous, area), delayMs)) {
-        return output.outcome;
+    FrameImager& imager = output.imagers[output.nextImager];
+    output.nextImager = (output.nextImager + 1) % output.imagers.size();
+    auto reduce = [&imager, current, previous = output.previous, area] {
+        return &imager.imageOf(current, previous, area);
+    };
+    std::future<const FrameImage*> image;
+    if (output.imagers.size() > 1) {
+        try {
+            image = std::async(std::launch::async, reduce);
+        } catch (const std::system_error&) {
+            // No thread to be had: reduced here when it is written, as one at a time is.
+        }
     }
+    if (!image.valid()) {
+        image = std::async(std::launch::deferred, reduce);
+    }
+    output.pending.push_back({std::move(image), delayMs});
     output.previous = std::move(current);
-    ++output.framesDone;
-    if (output.settings.progress) {
-        output.settings.progress(output.framesDone, output.settings.frameTotal);
+    while (output.pending.size() >= output.imagers.size() && output.writing()) {
+        if (!output.writeOldest()) {
+            return output.outcome;
+        }
     }
     return output.outcome;
 }
@@ -248,6 +309,11 @@ GifOutcome GifWriter::finish() {
     Output& output = *output_;
     if (!output.writing()) {
         return output.refusal();
+    }
+    while (!output.pending.empty()) {
+        if (!output.writeOldest() || !output.writing()) {
+            return output.outcome;
+        }
     }
     int error = E_GIF_SUCCEEDED;
     const bool closed = EGifCloseFile(output.encoder.release(), &error) == GIF_OK;

@@ -18,9 +18,11 @@ std::optional<PlayedFrame> FramePlayback::next() {
         // unless the walk failed or the GIF has no frame to start over with.
         const bool playEnded = walk_.outcome().ok() && walk_.framesShown() > 0;
         if (!playEnded) {
+            endKeeping(false);
             return std::nullopt;
         }
         ++playsEnded_;
+        endKeeping(true);
         if (!morePlays()) {
             return std::nullopt;
         }
@@ -29,7 +31,39 @@ std::optional<PlayedFrame> FramePlayback::next() {
             return std::nullopt;
         }
     }
-    return PlayedFrame{boxed_.follow(walk_.frame(), walk_.changedArea()), walk_.delayMs()};
+    PlayedFrame played{boxed_.follow(walk_.frame(), walk_.changedArea()), walk_.delayMs()};
+    keep(played);
+    return played;
+}
+
+void FramePlayback::keep(const PlayedFrame& played) {
+    if (!keeping_) {
+        return;
+    }
+    const std::lock_guard lock(keptLock_);
+    keptBytes_ += played.image.sizeInBytes();
+    if (keptBytes_ > kKeptFrameBytes) {
+        keeping_ = false;
+        kept_ = {};
+        return;
+    }
+    kept_.push_back(played);  // shares the image, which nobody changes
+}
+
+void FramePlayback::endKeeping(bool whole) {
+    if (keeping_) {
+        const std::lock_guard lock(keptLock_);
+        keeping_ = false;
+        keptWhole_ = whole;
+        if (!whole) {
+            kept_ = {};
+        }
+    }
+}
+
+std::optional<std::vector<PlayedFrame>> FramePlayback::firstPlay() const {
+    const std::lock_guard lock(keptLock_);
+    return keptWhole_ ? std::optional(kept_) : std::nullopt;
 }
 
 }  // namespace moxilo::pictures

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <stop_token>
 #include <utility>
@@ -70,15 +71,19 @@ GifWriteSettings settingsFor(std::optional<int> loops = 0) {
     return settings;
 }
 
+// A sink that adds what it takes to `bytes`.
+GifByteSink appendingTo(QByteArray& bytes) {
+    return [&bytes](std::span<const char> data) {
+        bytes.append(data.data(), static_cast<qsizetype>(data.size()));
+        return true;
+    };
+}
+
 QByteArray written(const std::vector<QImage>& frames, GifWriteSettings settings,
                    int delayMs = 100) {
     QByteArray bytes;
     GifWriter writer;
-    const auto sink = [&bytes](std::span<const char> data) {
-        bytes.append(data.data(), static_cast<qsizetype>(data.size()));
-        return true;
-    };
-    EXPECT_TRUE(writer.begin(sink, std::move(settings)).ok());
+    EXPECT_TRUE(writer.begin(appendingTo(bytes), std::move(settings)).ok());
     for (const QImage& frame : frames) {
         EXPECT_TRUE(writer.addFrame(frame, delayMs).ok());
     }
@@ -269,6 +274,62 @@ TEST(GifWriterTest, ProgressIsToldAfterEachFrameAndAStopEndsTheWrite) {
     EXPECT_EQ(writer.outcome().problem, GifProblem::stopped);
     EXPECT_EQ(bytes.size(), sizeWhenStopped);  // no third frame, no trailer
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}}));
+    GifFrameWalk walk(bytes);
+    EXPECT_TRUE(walk.next());
+    EXPECT_TRUE(walk.next());
+    EXPECT_FALSE(walk.next());
+    EXPECT_EQ(walk.outcome().problem, GifProblem::cutShort);
+}
+
+// Frames of every kind the writer meets: photo-like ones reduced to a palette, one of few
+// colours kept exactly, the same picture again.
+std::vector<QImage> mixedFrames() {
+    std::vector<QImage> frames;
+    frames.reserve(9);
+    for (int step = 0; step < 6; ++step) {
+        frames.push_back(photoLike(step));
+    }
+    frames.push_back(bandsWithSquare(4, 0));
+    frames.push_back(bandsWithSquare(4, 0));
+    frames.push_back(photoLike(7));
+    return frames;
+}
+
+TEST(GifWriterTest, FramesReducedAtOnceGiveTheSameFileAndProgressInOrder) {
+    const std::vector<QImage> frames = mixedFrames();
+    const QByteArray oneAtATime = written(frames, settingsFor());
+    for (const int atOnce : {2, 3, 8, 100}) {
+        GifWriteSettings settings = settingsFor();
+        settings.framesAtOnce = atOnce;
+        settings.frameTotal = static_cast<int>(frames.size());
+        std::vector<int> done;
+        settings.progress = [&done](int framesDone, int) { done.push_back(framesDone); };
+        EXPECT_EQ(written(frames, std::move(settings)), oneAtATime) << atOnce << " at once";
+        std::vector<int> expected(frames.size());
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(done, expected) << atOnce << " at once";
+    }
+}
+
+TEST(GifWriterTest, AStopEndsAWriteOfFramesReducedAtOnceAfterTheFramesWritten) {
+    std::stop_source stop;
+    GifWriteSettings settings = settingsFor();
+    settings.framesAtOnce = 3;
+    settings.stop = stop.get_token();
+    settings.progress = [&stop](int framesDone, int) {
+        if (framesDone == 2) {
+            stop.request_stop();
+        }
+    };
+    QByteArray bytes;
+    GifWriter writer;
+    ASSERT_TRUE(writer.begin(appendingTo(bytes), std::move(settings)).ok());
+    GifOutcome outcome;
+    for (int step = 0; step < 8 && outcome.ok(); ++step) {
+        outcome = writer.addFrame(photoLike(step), 100);
+    }
+    EXPECT_EQ(outcome.problem, GifProblem::stopped);
+    EXPECT_EQ(writer.finish().problem, GifProblem::stopped);
     GifFrameWalk walk(bytes);
     EXPECT_TRUE(walk.next());
     EXPECT_TRUE(walk.next());

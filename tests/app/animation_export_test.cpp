@@ -1,6 +1,7 @@
-// Writing a moving picture out when no worker thread can be had: the export is
-// refused with the reason, never run on the interface thread, where it would
-// hold the window for as long as its frames take.
+// Writing a moving picture out: the frames playback already composed are written
+// as they are; when no worker thread can be had the export is refused with the
+// reason, never run on the interface thread, where it would hold the window for
+// as long as its frames take.
 
 #include <QFile>
 #include <QImage>
@@ -14,9 +15,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "gif_bytes.h"
+#include "moxilo/animation/gif_frame_walk.h"
 #include "moxilo/app/background_tasks.h"
+#include "moxilo/gui_test/wait.h"
 #include "picture_io/animation_export.h"
 #include "picture_io/picture_output.h"
 #include "picture_io/picture_player.h"
@@ -44,6 +49,36 @@ QByteArray twoFrames() {
         .image(frame(1))
         .trailer()
         .bytes();
+}
+
+// The frames playback composed are what is written, with their delays: the GIF is not
+// walked again (its own frames are of other colours).
+TEST(AnimationExportTest, FramesPlaybackComposedAreWrittenAsTheyAre) {
+    BackgroundTasks tasks;
+    AnimationExport exporter(tasks, nullptr);
+    const auto filled = [](QRgb colour) {
+        QImage frame(8, 8, QImage::Format_RGB32);
+        frame.fill(colour);
+        return frame;
+    };
+    const std::vector<pictures::PlayedFrame> played = {{filled(0xFF00FF00), 50},
+                                                       {filled(0xFFFFFF00), 70}};
+    QImage beneath(8, 8, QImage::Format_RGB32);
+    beneath.fill(Qt::white);
+    QImage above(8, 8, QImage::Format_ARGB32_Premultiplied);
+    above.fill(Qt::transparent);
+    std::optional<ExportedGif> exported;
+    ASSERT_TRUE(exporter.start(
+        twoFrames(), {beneath, above, QRect(0, 0, 8, 8), QSize(8, 8)},
+        [&exported](const ExportedGif& gif) { exported = gif; }, played));
+    ASSERT_TRUE(gui_test::waitUntil([&] { return exported.has_value(); }));
+    animation::GifFrameWalk walk(exported->bytes);
+    for (const pictures::PlayedFrame& frame : played) {
+        ASSERT_TRUE(walk.next());
+        EXPECT_EQ(walk.frame().pixel(4, 4), frame.image.pixel(4, 4));
+        EXPECT_EQ(walk.delayMs(), frame.delayMs);
+    }
+    EXPECT_FALSE(walk.next());
 }
 
 // With an alarm: a hang ends the process by the signal.

@@ -90,6 +90,36 @@ TEST(FramePlaybackTest, LoopCountZeroGoesRoundWithoutEnd) {
     }
 }
 
+// The first play is kept for writing the picture out: whole once it has ended, the same
+// frames playback gave, and never past the budget.
+TEST(FramePlaybackTest, TheFirstPlayIsKeptOnceItHasEndedWhole) {
+    FramePlayback playback(movingGif({4, 6, 8}, 0), QSize(6, 3));
+    std::vector<PlayedFrame> shown;
+    for (int i = 0; i < 3; ++i) {
+        std::optional<PlayedFrame> frame = playback.next();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_FALSE(playback.firstPlay().has_value()) << "kept before its end, frame " << i;
+        shown.push_back(std::move(*frame));
+    }
+    ASSERT_TRUE(playback.next().has_value());  // the second play begins
+    const std::optional<std::vector<PlayedFrame>> kept = playback.firstPlay();
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ((*kept)[i].image, shown[i].image) << "frame " << i;
+        EXPECT_EQ((*kept)[i].delayMs, shown[i].delayMs) << "frame " << i;
+    }
+}
+
+TEST(FramePlaybackTest, AFirstPlayPastTheBudgetIsNotKept) {
+    // Three frames of 1200 x 1200 take about 17 MB.
+    FramePlayback playback(movingGif({4, 6, 8}, 0), QSize(1200, 1200));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(playback.next().has_value());
+    }
+    EXPECT_FALSE(playback.firstPlay().has_value());
+}
+
 // Why a picture that would move shows still.
 enum class Still { no, pastALimit, damaged };
 

@@ -12,7 +12,8 @@
 namespace moxilo::app {
 namespace {
 
-ExportedGif writeComposed(const QByteArray& gif, const exporting::FrameLayers& layers,
+ExportedGif writeComposed(const QByteArray& gif, const std::vector<pictures::PlayedFrame>& played,
+                          const exporting::FrameLayers& layers,
                           const std::function<void(int, int)>& progress,
                           const std::stop_token& stop) {
     const animation::GifSummary summary =
@@ -30,8 +31,12 @@ ExportedGif writeComposed(const QByteArray& gif, const exporting::FrameLayers& l
          .loopCount = summary.loopCount,
          .frameTotal = summary.frameCount,
          .stop = stop,
+         .framesAtOnce = animation::framesAtOnceHere(),
          .progress = progress});
-    while (outcome.ok() && walk.next()) {
+    for (auto frame = played.begin(); outcome.ok() && frame != played.end(); ++frame) {
+        outcome = writer.addFrame(exporting::composeFrame(layers, frame->image), frame->delayMs);
+    }
+    while (played.empty() && outcome.ok() && walk.next()) {
         outcome = writer.addFrame(
             exporting::composeFrame(layers, boxed.follow(walk.frame(), walk.changedArea())),
             walk.delayMs());
@@ -56,10 +61,11 @@ AnimationExport::~AnimationExport() {
 }
 
 bool AnimationExport::start(QByteArray gif, exporting::FrameLayers layers,
-                            std::function<void(const ExportedGif&)> done) {
+                            std::function<void(const ExportedGif&)> done,
+                            std::vector<pictures::PlayedFrame> played) {
     return writing_.startOnWorker(
-        [gif = std::move(gif), layers = std::move(layers), mailbox = mailbox_,
-         receiver = this](const std::stop_token& stop) {
+        [gif = std::move(gif), played = std::move(played), layers = std::move(layers),
+         mailbox = mailbox_, receiver = this](const std::stop_token& stop) {
             const auto progress = [&mailbox, receiver, &stop](int framesDone, int frameTotal) {
                 if (!stop.stop_requested()) {
                     mailbox->post([receiver, framesDone, frameTotal] {
@@ -67,7 +73,7 @@ bool AnimationExport::start(QByteArray gif, exporting::FrameLayers layers,
                     });
                 }
             };
-            return writeComposed(gif, layers, progress, stop);
+            return writeComposed(gif, played, layers, progress, stop);
         },
         [done = std::move(done)](const ExportedGif& exported) { done(exported); });
 }

@@ -11,8 +11,9 @@ QString GifExports::noWorkerReason() {
     return QStringLiteral("无法开启后台线程");
 }
 
-bool GifExports::save(const QByteArray& gif, const exporting::FrameLayers& layers, Done done) {
-    Run* run = runFor(gif, layers);
+bool GifExports::save(const QByteArray& gif, const Played& played,
+                      const exporting::FrameLayers& layers, Done done) {
+    Run* run = runFor(gif, played, layers);
     if (run == nullptr) {
         return false;
     }
@@ -20,8 +21,9 @@ bool GifExports::save(const QByteArray& gif, const exporting::FrameLayers& layer
     return true;
 }
 
-bool GifExports::handOut(const QByteArray& gif, const exporting::FrameLayers& layers, Done done) {
-    Run* run = runFor(gif, layers);
+bool GifExports::handOut(const QByteArray& gif, const Played& played,
+                         const exporting::FrameLayers& layers, Done done) {
+    Run* run = runFor(gif, played, layers);
     letHandOutGo(run);  // overtaken whether or not this one can run
     if (run == nullptr) {
         return false;
@@ -30,7 +32,8 @@ bool GifExports::handOut(const QByteArray& gif, const exporting::FrameLayers& la
     return true;
 }
 
-GifExports::Run* GifExports::runFor(const QByteArray& gif, const exporting::FrameLayers& layers) {
+GifExports::Run* GifExports::runFor(const QByteArray& gif, const Played& played,
+                                    const exporting::FrameLayers& layers) {
     const auto running = std::ranges::find_if(
         runs_, [&](const Run& run) { return run.gif == gif && run.layers == layers; });
     if (running != runs_.end()) {
@@ -39,8 +42,9 @@ GifExports::Run* GifExports::runFor(const QByteArray& gif, const exporting::Fram
     auto* writer = new AnimationExport(tasks_, this);
     connect(writer, &AnimationExport::progressed, this, &GifExports::progressed);
     // Delivered only while the writer, a child of this, lives.
-    if (!writer->start(gif, layers,
-                       [this, writer](const ExportedGif& exported) { finish(writer, exported); })) {
+    if (!writer->start(
+            gif, layers, [this, writer](const ExportedGif& exported) { finish(writer, exported); },
+            played)) {
         delete writer;
         return nullptr;
     }

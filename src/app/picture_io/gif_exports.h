@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <list>
+#include <vector>
 
 #include "picture_io/animation_export.h"
 
@@ -23,15 +24,20 @@ class GifExports : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const ExportedGif&)>;
+    using Played = std::vector<pictures::PlayedFrame>;
 
     GifExports(BackgroundTasks& tasks, QObject* parent);
 
     // `done` gets `gif` written between `layers`, or why it could not be,
-    // whatever comes after. False, and `done` never called, when no worker can be had.
-    bool save(const QByteArray& gif, const exporting::FrameLayers& layers, Done done);
+    // whatever comes after. `played`, when not empty, is its play already
+    // stretched over the box (see AnimationExport::start). False, and `done`
+    // never called, when no worker can be had.
+    bool save(const QByteArray& gif, const Played& played, const exporting::FrameLayers& layers,
+              Done done);
     // `done` gets `gif` written between `layers` unless a later hand-out or a
     // new picture comes first. False, and `done` never called, when no worker can be had.
-    bool handOut(const QByteArray& gif, const exporting::FrameLayers& layers, Done done);
+    bool handOut(const QByteArray& gif, const Played& played, const exporting::FrameLayers& layers,
+                 Done done);
     // A new picture is shown: the hand-out waiting lets go, and its GIF stops
     // unless a save waits for it too.
     void letHandOutGo() { letHandOutGo(nullptr); }
@@ -53,7 +59,7 @@ private:
 
     // The run writing `gif` between `layers`, started when there is none; null
     // when no worker can be had.
-    Run* runFor(const QByteArray& gif, const exporting::FrameLayers& layers);
+    Run* runFor(const QByteArray& gif, const Played& played, const exporting::FrameLayers& layers);
     void letHandOutGo(const Run* except);
     void finish(const AnimationExport* writer, const ExportedGif& exported);
 

@@ -90,12 +90,19 @@ exporting::FrameLayers PictureOutput::frameLayers() const {
                                       widgets_.pictureBox->size());
 }
 
+std::vector<pictures::PlayedFrame> PictureOutput::playedFrames() const {
+    const std::shared_ptr<pictures::FramePlayback>& playback = stage_.shown().playback;
+    return playback ? playback->firstPlay().value_or(std::vector<pictures::PlayedFrame>())
+                    : std::vector<pictures::PlayedFrame>();
+}
+
 bool PictureOutput::moving() const {
     return stage_.moving() && gifExports_ != nullptr;
 }
 
 bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done) {
-    return moving() && gifExports_->handOut(stage_.movingGif(), frameLayers(), std::move(done));
+    return moving() &&
+           gifExports_->handOut(stage_.movingGif(), playedFrames(), frameLayers(), std::move(done));
 }
 
 void PictureOutput::copy() {
@@ -135,18 +142,19 @@ void PictureOutput::saveGifTo(const QString& path) {
         emit failed({Operation::save, QStringLiteral("图片不是动图")});
         return;
     }
-    const bool started = gifExports_->save(
-        stage_.movingGif(), frameLayers(), [this, path](const ExportedGif& exported) {
-            const QString failure = exported.bytes.isEmpty()
-                                        ? gifReason(exported.outcome)
-                                        : exporting::saveBytes(path, exported.bytes);
-            if (failure.isEmpty()) {
-                emit gifWritten();
-                emit pictureLeft({}, exported.bytes);
-            } else {
-                emit failed({Operation::save, failure});
-            }
-        });
+    const bool started = gifExports_->save(stage_.movingGif(), playedFrames(), frameLayers(),
+                                           [this, path](const ExportedGif& exported) {
+                                               const QString failure =
+                                                   exported.bytes.isEmpty()
+                                                       ? gifReason(exported.outcome)
+                                                       : exporting::saveBytes(path, exported.bytes);
+                                               if (failure.isEmpty()) {
+                                                   emit gifWritten();
+                                                   emit pictureLeft({}, exported.bytes);
+                                               } else {
+                                                   emit failed({Operation::save, failure});
+                                               }
+                                           });
     if (!started) {
         emit failed({Operation::save, GifExports::noWorkerReason()});
     }

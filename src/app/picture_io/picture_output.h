@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "moxilo/export/frame_layers.h"
 #include "moxilo/export/outgoing_folder.h"
@@ -90,6 +91,9 @@ signals:
 private:
     // The picture frame around the box as it shows now, for the frames of a GIF.
     [[nodiscard]] exporting::FrameLayers frameLayers() const;
+    // The frames playback composed of the picture that moves, when it kept its whole first
+    // play; empty otherwise.
+    [[nodiscard]] std::vector<pictures::PlayedFrame> playedFrames() const;
 
     QWidget& window_;
     Widgets widgets_;

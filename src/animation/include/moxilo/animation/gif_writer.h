@@ -2,7 +2,8 @@
 // Writing composed frames out as an animated GIF, one frame at a time: each frame gets a
 // palette of its own, and only the part that changed since the frame before is written,
 // with the unchanged pixels in it left transparent, so files stay small. Only the frame
-// written last is kept, so memory does not grow with the number of frames.
+// added last (and those being reduced at once) are kept, so memory does not grow with the
+// number of frames.
 
 #include <QImage>
 #include <QSize>
@@ -29,8 +30,16 @@ struct GifWriteSettings {
     std::optional<int> loopCount;  // 0 loops forever; none plays once
     int frameTotal = 0;            // only passed on to progress
     std::stop_token stop;          // checked before each frame and before the end
+    // Frames reduced to their palettes at once, each on a thread of its own; the file is the
+    // same whatever the number. With more than one, a frame is written (and progress told)
+    // when a later frame comes or at the end, so up to framesAtOnce - 1 frames after it is
+    // added.
+    int framesAtOnce = 1;
     GifWriteProgress progress;
 };
+
+// As many frames at once as this machine has cores, within reason.
+int framesAtOnceHere();
 
 class GifWriter {
 public:
