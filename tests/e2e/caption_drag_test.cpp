@@ -118,16 +118,16 @@ TEST_F(Caption2EndToEnd, UndoFromThePicturesMenuBringsTheFrameBackAndRedoRepeats
     const QImage dragged = program.shot().copy(frame);
     ASSERT_GT(differingPixels(before, dragged, 0), 0);
 
-    // The picture's menu: open, paste, save, copy, then undo and redo.
+    // The picture's menu: open, paste, save, copy, my faces, then undo and redo.
     const QPoint onPicture(300, 100);
     program.rightClick(onPicture);
-    program.key(QStringLiteral("Down Down Down Down Down Return"));  // 撤销移动
+    program.key(QStringLiteral("Down Down Down Down Down Down Return"));  // 撤销移动
     EXPECT_TRUE(eventually([&] {
         return differingPixels(program.shot().copy(frame), before, 0) == 0;
     })) << "the frame as before the drag";
 
     program.rightClick(onPicture);
-    program.key(QStringLiteral("Down Down Down Down Down Down Return"));  // 重做移动
+    program.key(QStringLiteral("Down Down Down Down Down Down Down Return"));  // 重做移动
     EXPECT_TRUE(eventually([&] {
         return differingPixels(program.shot().copy(frame), dragged, 0) == 0;
     })) << "the frame as after the drag";
