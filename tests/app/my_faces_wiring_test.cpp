@@ -31,6 +31,7 @@
 #include <variant>
 
 #include "catalogue_data.h"
+#include "editing/caption_looks.h"
 #include "face_picture.h"
 #include "gif_bytes.h"
 #include "moxilo/app/background_tasks.h"
@@ -47,7 +48,9 @@
 #include "picture_io/picture_player.h"
 #include "running_site.h"
 #include "start/program_wiring.h"
+#include "widgets/transparent_label.h"
 #include "window/main_window.h"
+#include "window/window_actions.h"
 
 namespace moxilo::app {
 namespace {
@@ -124,6 +127,29 @@ public:
     }
     [[nodiscard]] bool keptFaces(std::size_t count) const {
         return waitUntil([&] { return kept().faces.size() == count; });
+    }
+
+    // Opens "我的表情" with Ctrl+E and finds the one face whose words hold `word`.
+    MyFacesWindow& findFace(const QString& word) {
+        window.activateWindow();
+        window.setFocus();
+        QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+        MyFacesWindow* faces = myFaces();
+        EXPECT_NE(faces, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return faces->isVisible(); }));
+        auto* search = faces->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+        search->setText(word);
+        auto* list = faces->findChild<QListView*>(QStringLiteral("faceList"));
+        EXPECT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
+        return *faces;
+    }
+
+    // Finds the face by `word` and asks 编辑 for it.
+    void editFace(const QString& word) {
+        MyFacesWindow& faces = findFace(word);
+        auto* list = faces.findChild<QListView*>(QStringLiteral("faceList"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        faces.findChild<QPushButton*>(QStringLiteral("editButton"))->click();
     }
 
     QTemporaryDir folder;
@@ -242,20 +268,7 @@ protected:
         EXPECT_TRUE(wired.keptFaces(1));
     }
 
-    // Opens "我的表情" with Ctrl+E and finds the face by one character.
-    MyFacesWindow& findFace() {
-        wired.window.activateWindow();
-        wired.window.setFocus();
-        QTest::keyClick(&wired.window, Qt::Key_E, Qt::ControlModifier);
-        MyFacesWindow* faces = wired.myFaces();
-        EXPECT_NE(faces, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return faces->isVisible(); }));
-        auto* search = faces->findChild<QLineEdit*>(QStringLiteral("searchBox"));
-        search->setText(QStringLiteral("囧"));
-        auto* list = faces->findChild<QListView*>(QStringLiteral("faceList"));
-        EXPECT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
-        return *faces;
-    }
+    MyFacesWindow& findFace() { return wired.findFace(QStringLiteral("囧")); }
 
     WiredWindow wired;
     QByteArray firstPng;
@@ -282,10 +295,7 @@ TEST_F(KeptFaceTest, EditBringsTheFaceBackAsOneStep) {
     ASSERT_FALSE(wired.controls().boldCheckBox->isChecked());
     const int stepsBefore = wired.steps().index();
 
-    MyFacesWindow& faces = findFace();
-    auto* list = faces.findChild<QListView*>(QStringLiteral("faceList"));
-    list->setCurrentIndex(list->model()->index(0, 0));
-    faces.findChild<QPushButton*>(QStringLiteral("editButton"))->click();
+    wired.editFace(QStringLiteral("囧"));
     ASSERT_TRUE(waitUntil([&] { return wired.shownColour() == kRed; }));
     EXPECT_EQ(wired.controls().caption1TextBox->text(), QStringLiteral("好囧"));
     EXPECT_EQ(wired.controls().caption1ColourPicker->colour(), QColor(0, 0, 255));
@@ -297,6 +307,37 @@ TEST_F(KeptFaceTest, EditBringsTheFaceBackAsOneStep) {
     EXPECT_EQ(wired.controls().caption1TextBox->text(), QStringLiteral("别的"));
     EXPECT_EQ(wired.controls().caption1ColourPicker->colour(), QColor(0, 128, 0));
     EXPECT_FALSE(wired.controls().boldCheckBox->isChecked());
+}
+
+TEST(FaceKeepingTest, EditBringsBackTheFontAndLookTheCaptionWasMadeWith) {
+    WiredWindow wired(true);
+    wired.show();
+    wired.open(pngOf(kRed), QStringLiteral("red.png"));
+    TransparentLabel* caption = wired.controls().caption1;
+    auto& looks = *wired.window.findChild<CaptionLooks*>();
+    const auto style = [&](const QString& text, const QString& family, int outline) {
+        wired.controls().caption1TextBox->setText(text);
+        looks.aimAt(caption);
+        looks.setFontFamily(family);
+        looks.setOutlineWidth(outline);
+    };
+    style(QStringLiteral("宋体的"), QStringLiteral("DejaVu Serif"), 4);
+    const captions::CaptionLook made = caption->look();
+    wired.controls().copyButton->click();
+    ASSERT_TRUE(wired.keptFaces(1));
+    EXPECT_EQ(wired.kept().faces.front().captions.at(0).font, "DejaVu Serif");
+
+    wired.open(pngOf(kGreen), QStringLiteral("green.png"));
+    style(QStringLiteral("别的"), QStringLiteral("DejaVu Sans Mono"), 1);
+    wired.editFace(QStringLiteral("宋体"));
+    ASSERT_TRUE(waitUntil([&] { return wired.shownColour() == kRed; }));
+    EXPECT_EQ(caption->look(), made);
+    // The caption menu shows the look it has again.
+    looks.aimAt(caption);
+    for (const ChoiceAction& width :
+         wired.window.findChild<WindowActions*>()->choicesOf(WindowAction::OutlineWidth)) {
+        EXPECT_EQ(width.action->isChecked(), width.value == 4) << width.value;
+    }
 }
 
 struct OpeningCase {
