@@ -253,6 +253,44 @@ TEST(FaceKeepingTest, AMovingFaceIsKeptAsItsGif) {
     EXPECT_FALSE(offered(exporting::kPngMimeType).isEmpty());
 }
 
+class MovingFaceLeavingTest : public ::testing::TestWithParam<LeavingCase> {};
+
+TEST_P(MovingFaceLeavingTest, IsKeptWithTheCaptionsAndSourceOfTheClick) {
+    WiredWindow wired(true);
+    wired.show();
+    const QByteArray source = animation::testing::movingGif({2, 2, 2}, 0);
+    wired.open(source, QStringLiteral("动.gif"));
+    ASSERT_TRUE(waitUntil([&] { return wired.window.findChild<PicturePlayer*>()->moving(); }));
+    wired.controls().caption1TextBox->setText(QStringLiteral("点的时候"));
+    wired.controls().caption2TextBox->setText(QStringLiteral("下面"));
+    const QColor clicked = wired.controls().caption1ColourPicker->colour();
+
+    GetParam().leave(wired);
+    // The GIF is written on a worker: these come before it is done.
+    wired.controls().caption1TextBox->setText(QStringLiteral("后来改的"));
+    wired.controls().caption1ColourPicker->choose(QColor(0, 200, 0));
+    wired.controls().caption2TextBox->clear();
+    ASSERT_TRUE(wired.keptFaces(1));
+    const my_faces::Face face = wired.kept().faces.front();
+    EXPECT_TRUE(face.moving);
+    EXPECT_EQ(face.captions.at(0).text, "点的时候");
+    EXPECT_EQ(face.captions.at(0).argb, clicked.rgba());
+    EXPECT_EQ(face.captions.at(1).text, "下面");
+    EXPECT_EQ(readAll(face.source), source);
+    EXPECT_EQ(face.origin, my_faces::Origin(my_faces::FileOrigin{"动"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MovingFaceLeavingTest,
+    ::testing::Values(LeavingCase{"copy",
+                                  [](WiredWindow& wired) { wired.controls().copyButton->click(); }},
+                      LeavingCase{"save_gif",
+                                  [](WiredWindow& wired) {
+                                      wired.output().saveGifTo(
+                                          wired.folder.filePath(QStringLiteral("saved.gif")));
+                                  }}),
+    [](const ::testing::TestParamInfo<LeavingCase>& param) { return param.param.name; });
+
 // "我的表情" open, the library holding one captioned face copied from a red picture.
 class KeptFaceTest : public ::testing::Test {
 protected:

@@ -58,6 +58,7 @@ bool PictureDrag::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 void PictureDrag::startDrag() {
+    const quint64 leaving = output_.startLeaving();
     const QImage picture = output_.finishedPicture();
     // A folder of its own for each drag: a receiver may still be copying an earlier file.
     const QString folder = output_.nextOutgoingFolder();
@@ -100,7 +101,7 @@ void PictureDrag::startDrag() {
     }
     // What the drop took: the animation when it had arrived, else the still.
     if (done != Qt::IgnoreAction) {
-        emit pictureLeft(picture, *gifTaken);
+        emit pictureLeft(picture, *gifTaken, leaving);
     }
 }
 

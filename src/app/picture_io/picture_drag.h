@@ -31,8 +31,8 @@ signals:
     // A drag of the finished picture begins, offering this.
     void dragStarted(const QMimeData& offered);
     // The drag was dropped: `picture` went out, and `gif` when it moves and
-    // had arrived before the drop.
-    void pictureLeft(const QImage& picture, const QByteArray& gif);
+    // had arrived before the drop. `leaving` is the output's number for the drag.
+    void pictureLeft(const QImage& picture, const QByteArray& gif, quint64 leaving);
     void failed(const Failure& failure);
 
 protected:
