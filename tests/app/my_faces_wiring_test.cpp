@@ -1,8 +1,8 @@
 // The library of faces wired into the whole window, with real widgets over a
-// real library in a temporary folder: what is copied or saved is kept with its
-// captions and source, keep=false keeps nothing, Ctrl+E and both menus open
-// "我的表情", a face sent again puts the first copy's very bytes on the
-// clipboard, and 编辑 brings a face back as one step.
+// real library in a temporary folder: what is copied, saved or dragged out is
+// kept with its captions and source as they were when it started to leave, keep=false keeps
+// nothing, Ctrl+E and both menus open "我的表情", a face sent again puts the first copy's very
+// bytes on the clipboard, and 编辑 brings a face back as one step.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -43,6 +45,7 @@
 #include "my_faces/face_library.h"
 #include "my_faces/face_sender.h"
 #include "my_faces/my_faces_window.h"
+#include "picture_io/picture_drag.h"
 #include "picture_io/picture_intake.h"
 #include "picture_io/picture_output.h"
 #include "picture_io/picture_player.h"
@@ -290,6 +293,113 @@ INSTANTIATE_TEST_SUITE_P(
                                           wired.folder.filePath(QStringLiteral("saved.gif")));
                                   }}),
     [](const ::testing::TestParamInfo<LeavingCase>& param) { return param.param.name; });
+
+// A chat box of the test's own: takes a face dropped on it, its GIF once that
+// has arrived when one is announced, as a chat program would.
+class DropTarget : public QWidget {
+public:
+    explicit DropTarget(bool takes) : takes_(takes) { setAcceptDrops(true); }
+
+    // Drops `drag` here as the platform would (the offscreen one has no drag).
+    Qt::DropAction drop(QDrag& drag) {
+        const QMimeData& offered = *drag.mimeData();
+        if (offered.hasFormat(exporting::kGifMimeType) &&
+            !waitUntil([&] { return !offered.data(exporting::kGifMimeType).isEmpty(); })) {
+            return Qt::IgnoreAction;
+        }
+        const QPoint at = rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &offered, Qt::LeftButton, {});
+        QApplication::sendEvent(this, &enter);
+        if (!enter.isAccepted()) {
+            return Qt::IgnoreAction;
+        }
+        QDropEvent dropped(at, Qt::CopyAction, &offered, Qt::LeftButton, {});
+        QApplication::sendEvent(this, &dropped);
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    }
+
+    QByteArray takenGif;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (takes_) {
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    }
+    void dropEvent(QDropEvent* event) override {
+        takenGif = event->mimeData()->data(exporting::kGifMimeType);
+        event->acceptProposedAction();
+    }
+
+private:
+    bool takes_;
+};
+
+struct DragCase {
+    std::string name;
+    bool moving;
+    bool dropTaken;
+};
+
+void PrintTo(const DragCase& dragged, std::ostream* out) {
+    *out << dragged.name;
+}
+
+class DraggedFaceTest : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(DraggedFaceTest, IsKeptWhenTheDropTakesIt) {
+    const DragCase& dragged = GetParam();
+    WiredWindow wired(true);
+    wired.show();
+    if (dragged.moving) {
+        wired.open(animation::testing::movingGif({2, 2, 2}, 0), QStringLiteral("动.gif"));
+        ASSERT_TRUE(waitUntil([&] { return wired.window.findChild<PicturePlayer*>()->moving(); }));
+    } else {
+        wired.open(pngOf(kRed), QStringLiteral("红.png"));
+    }
+    wired.controls().caption1TextBox->setText(QStringLiteral("拖出去"));
+    DropTarget chat(dragged.dropTaken);
+    int drags = 0;
+    wired.window.findChild<PictureDrag*>()->setDragRun([&](QDrag& drag) {
+        ++drags;
+        return chat.drop(drag);
+    });
+
+    // Real pointer input on the picture, past the drag distance.
+    QWindow* handle = wired.window.windowHandle();
+    const QPoint from = wired.controls().pictureFrame->geometry().topLeft() + QPoint(20, 20);
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(40, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(40, 0));
+    ASSERT_EQ(drags, 1);
+
+    if (!dragged.dropTaken) {
+        QTest::qWait(300);  // what a write would take, many times over
+        EXPECT_TRUE(wired.kept().faces.empty());
+        return;
+    }
+    ASSERT_TRUE(wired.keptFaces(1));
+    const my_faces::Face face = wired.kept().faces.front();
+    EXPECT_EQ(face.captions.at(0).text, "拖出去");
+    EXPECT_EQ(face.moving, dragged.moving);
+    if (dragged.moving) {
+        EXPECT_EQ(readAll(face.finished), chat.takenGif);
+    } else {
+        EXPECT_EQ(QImage::fromData(readAll(face.finished)).convertToFormat(QImage::Format_RGB32),
+                  wired.output().finishedPicture());
+    }
+    EXPECT_EQ(wired.kept("拖").faces.size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, DraggedFaceTest,
+                         ::testing::Values(DragCase{"still_taken", false, true},
+                                           DragCase{"still_refused", false, false},
+                                           DragCase{"moving_taken", true, true}),
+                         [](const ::testing::TestParamInfo<DragCase>& param) {
+                             return param.param.name;
+                         });
 
 // "我的表情" open, the library holding one captioned face copied from a red picture.
 class KeptFaceTest : public ::testing::Test {

@@ -24,7 +24,10 @@ constexpr int kDragPixmapWidth = 140;  // half the picture: the pointer stays in
 }  // namespace
 
 PictureDrag::PictureDrag(PictureOutput& output, PictureBox* pictureBox)
-    : QObject(&output), output_(output), pictureBox_(pictureBox) {
+    : QObject(&output),
+      output_(output),
+      pictureBox_(pictureBox),
+      run_([](QDrag& drag) { return drag.exec(Qt::CopyAction); }) {
     pictureBox_->installEventFilter(this);
 }
 
@@ -95,7 +98,7 @@ void PictureDrag::startDrag() {
         QPixmap::fromImage(picture.scaledToWidth(kDragPixmapWidth, Qt::SmoothTransformation)));
     drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));
     drag->setMimeData(offered.release());
-    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    const Qt::DropAction done = run_(*drag);
     if (!drag.isNull()) {
         drag->deleteLater();
     }
