@@ -169,6 +169,10 @@ void PrintTo(const LeavingCase& leaving, std::ostream* out) {
     *out << leaving.name;
 }
 
+void clickCopy(WiredWindow& wired) {
+    wired.controls().copyButton->click();
+}
+
 class FaceLeavingTest : public ::testing::TestWithParam<LeavingCase> {};
 
 TEST_P(FaceLeavingTest, IsKeptWithItsCaptionsSourceAndName) {
@@ -202,8 +206,7 @@ TEST_P(FaceLeavingTest, IsKeptWithItsCaptionsSourceAndName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, FaceLeavingTest,
-    ::testing::Values(LeavingCase{"copy_button",
-                                  [](WiredWindow& wired) { wired.controls().copyButton->click(); }},
+    ::testing::Values(LeavingCase{"copy_button", clickCopy},
                       LeavingCase{"copy_key",
                                   [](WiredWindow& wired) {
                                       wired.window.setFocus();
@@ -285,8 +288,7 @@ TEST_P(MovingFaceLeavingTest, IsKeptWithTheCaptionsAndSourceOfTheClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MovingFaceLeavingTest,
-    ::testing::Values(LeavingCase{"copy",
-                                  [](WiredWindow& wired) { wired.controls().copyButton->click(); }},
+    ::testing::Values(LeavingCase{"copy", clickCopy},
                       LeavingCase{"save_gif",
                                   [](WiredWindow& wired) {
                                       wired.output().saveGifTo(
