@@ -1,8 +1,9 @@
 // The library of faces wired into the whole window, with real widgets over a
 // real library in a temporary folder: what is copied, saved or dragged out is
-// kept with its captions and source as they were when it started to leave, keep=false keeps
-// nothing, Ctrl+E and both menus open "我的表情", a face sent again puts the first copy's very
-// bytes on the clipboard, and 编辑 brings a face back as one step.
+// kept with its captions and source as they were when it started to leave,
+// keep=false keeps nothing, Ctrl+E and both menus open "我的表情", a face sent
+// again puts the first copy's very bytes on the clipboard, and 编辑 brings a
+// face back as one step.
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // into the library with what made it: both captions' states, the source
 // picture and where it came from (the catalogue row, or the user's file). The
 // catalogue rows of each page shown are kept as well. What made a face is
-// taken when it starts to leave, as a GIF may be done only after the user has
-// changed the captions. Here only what is at hand is taken; the pictures are encoded and written on
-// the library's worker.
+// taken when it starts to leave, as its GIF may be done only after the user
+// has changed the captions. Here only what is at hand is taken; the pictures
+// are encoded and written on the library's worker.
 
 #include <QByteArray>
 #include <QImage>
