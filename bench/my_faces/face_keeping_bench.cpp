@@ -1,7 +1,7 @@
 // What keeping a face adds on the interface thread when it leaves the program: the
 // real main window (shown offscreen, a face in the picture box, both captions typed)
-// wired to a library in a temporary folder, and FaceKeeper::keep handed the copied
-// picture, as a copy hands it. Timed against the copy itself (snapshot and clipboard
+// wired to a library in a temporary folder, FaceKeeper::takeLeaving and then keep handed
+// the copied picture, as a copy hands it. Timed against the copy itself (snapshot and clipboard
 // offer) in the same run. Counters: keep_ms (median), copy_ms (median) and vs_copy.
 
 #include <benchmark/benchmark.h>
@@ -50,6 +50,7 @@ void faceKeepingAgainstCopy(benchmark::State& state) {
     const QRect region = window.controls().pictureFrame->geometry();
     QClipboard& clipboard = *QGuiApplication::clipboard();
     PairedTimes times;
+    quint64 leaving = 0;
 
     for (auto _ : state) {
         QImage copied;
@@ -57,7 +58,12 @@ void faceKeepingAgainstCopy(benchmark::State& state) {
             copied = exporting::snapshot(window, region, box->size());
             exporting::copyToClipboard(copied, clipboard);
         });
-        const double keepSeconds = secondsFor([&] { keeper->keep(copied, {}); });
+        // What the window's thread does for a copy: take what made it, then keep it.
+        const double keepSeconds = secondsFor([&] {
+            ++leaving;
+            keeper->takeLeaving(leaving);
+            keeper->keep(copied, {}, leaving);
+        });
         state.SetIterationTime(keepSeconds);
         times.add(keepSeconds, copySeconds);
         // The writes' results come back to this thread; the next keep starts without them.

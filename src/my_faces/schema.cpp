@@ -55,6 +55,11 @@ CREATE TABLE catalogue_rows (
 );
 CREATE INDEX catalogue_rows_by_seen ON catalogue_rows(seen DESC);
 )sql",
+    // 2: each caption's font family; '' for the faces kept before, which showed the default.
+    R"sql(
+ALTER TABLE faces ADD COLUMN top_font TEXT NOT NULL DEFAULT '';
+ALTER TABLE faces ADD COLUMN bottom_font TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 }  // namespace

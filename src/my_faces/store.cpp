@@ -17,14 +17,14 @@ constexpr std::string_view selectFaces = R"sql(
 SELECT id, finished, thumbnail, source, moving, origin_site, origin_item, origin_title,
        origin_file, made, last_used, use_count, favourite,
        top_text, top_argb, top_size, top_bold, top_look, top_x, top_y, top_width, top_height,
-       bottom_text, bottom_argb, bottom_size, bottom_bold, bottom_look, bottom_x, bottom_y,
-       bottom_width, bottom_height
+       top_font, bottom_text, bottom_argb, bottom_size, bottom_bold, bottom_look, bottom_x,
+       bottom_y, bottom_width, bottom_height, bottom_font
 FROM faces
 )sql";
 constexpr int firstCaptionColumn = 13;
 // What a face's search entry is read from (see faceTextOf).
 constexpr std::string_view returningFaceText = " RETURNING last_used, id, favourite, search_text";
-constexpr int captionColumns = 9;
+constexpr int captionColumns = 10;
 
 std::int64_t flag(bool on) {
     return on ? 1 : 0;
@@ -49,6 +49,7 @@ CaptionState readCaption(const Statement& row, int first) {
                   static_cast<int>(row.integer(first + 6)),
                   static_cast<int>(row.integer(first + 7)),
                   static_cast<int>(row.integer(first + 8))},
+        .font = row.text(first + 9),
     };
 }
 
@@ -60,6 +61,7 @@ void bindCaption(Statement& statement, int first, const CaptionState& caption) {
     statement.bind(first + 6, std::int64_t{caption.place.y});
     statement.bind(first + 7, std::int64_t{caption.place.width});
     statement.bind(first + 8, std::int64_t{caption.place.height});
+    statement.bind(first + 9, caption.font);
 }
 
 Face readFace(const Statement& row, const std::filesystem::path& pictureFolder) {
@@ -152,10 +154,11 @@ public:
 INSERT INTO faces (finished, thumbnail, source, moving, origin_site, origin_item, origin_title,
                    origin_file, made, last_used, use_count, search_text,
                    top_text, top_argb, top_size, top_bold, top_look, top_x, top_y, top_width,
-                   top_height, bottom_text, bottom_argb, bottom_size, bottom_bold, bottom_look,
-                   bottom_x, bottom_y, bottom_width, bottom_height)
+                   top_height, top_font, bottom_text, bottom_argb, bottom_size, bottom_bold,
+                   bottom_look, bottom_x, bottom_y, bottom_width, bottom_height, bottom_font)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9, 1, ?10,
-        ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28))sql") +
+        ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,
+        ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30))sql") +
                                   std::string(returningFaceText));
         insert.bind(1, files[0]).bind(2, files[1]).bind(3, files[2]);
         insert.bind(4, flag(files[0].ends_with(".gif")));

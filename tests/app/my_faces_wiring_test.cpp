@@ -1,8 +1,9 @@
 // The library of faces wired into the whole window, with real widgets over a
-// real library in a temporary folder: what is copied or saved is kept with its
-// captions and source, keep=false keeps nothing, Ctrl+E and both menus open
-// "我的表情", a face sent again puts the first copy's very bytes on the
-// clipboard, and 编辑 brings a face back as one step.
+// real library in a temporary folder: what is copied, saved or dragged out is
+// kept with its captions and source as they were when it started to leave,
+// keep=false keeps nothing, Ctrl+E and both menus open "我的表情", a face sent
+// again puts the first copy's very bytes on the clipboard, and 编辑 brings a
+// face back as one step.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <variant>
 
 #include "catalogue_data.h"
+#include "editing/caption_looks.h"
 #include "face_picture.h"
 #include "gif_bytes.h"
 #include "moxilo/app/background_tasks.h"
@@ -42,12 +46,15 @@
 #include "my_faces/face_library.h"
 #include "my_faces/face_sender.h"
 #include "my_faces/my_faces_window.h"
+#include "picture_io/picture_drag.h"
 #include "picture_io/picture_intake.h"
 #include "picture_io/picture_output.h"
 #include "picture_io/picture_player.h"
 #include "running_site.h"
 #include "start/program_wiring.h"
+#include "widgets/transparent_label.h"
 #include "window/main_window.h"
+#include "window/window_actions.h"
 
 namespace moxilo::app {
 namespace {
@@ -126,6 +133,29 @@ public:
         return waitUntil([&] { return kept().faces.size() == count; });
     }
 
+    // Opens "我的表情" with Ctrl+E and finds the one face whose words hold `word`.
+    MyFacesWindow& findFace(const QString& word) {
+        window.activateWindow();
+        window.setFocus();
+        QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+        MyFacesWindow* faces = myFaces();
+        EXPECT_NE(faces, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return faces->isVisible(); }));
+        auto* search = faces->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+        search->setText(word);
+        auto* list = faces->findChild<QListView*>(QStringLiteral("faceList"));
+        EXPECT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
+        return *faces;
+    }
+
+    // Finds the face by `word` and asks 编辑 for it.
+    void editFace(const QString& word) {
+        MyFacesWindow& faces = findFace(word);
+        auto* list = faces.findChild<QListView*>(QStringLiteral("faceList"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        faces.findChild<QPushButton*>(QStringLiteral("editButton"))->click();
+    }
+
     QTemporaryDir folder;
     BackgroundTasks tasks;
     MainWindow window;
@@ -138,6 +168,10 @@ struct LeavingCase {
 
 void PrintTo(const LeavingCase& leaving, std::ostream* out) {
     *out << leaving.name;
+}
+
+void clickCopy(WiredWindow& wired) {
+    wired.controls().copyButton->click();
 }
 
 class FaceLeavingTest : public ::testing::TestWithParam<LeavingCase> {};
@@ -173,8 +207,7 @@ TEST_P(FaceLeavingTest, IsKeptWithItsCaptionsSourceAndName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, FaceLeavingTest,
-    ::testing::Values(LeavingCase{"copy_button",
-                                  [](WiredWindow& wired) { wired.controls().copyButton->click(); }},
+    ::testing::Values(LeavingCase{"copy_button", clickCopy},
                       LeavingCase{"copy_key",
                                   [](WiredWindow& wired) {
                                       wired.window.setFocus();
@@ -227,6 +260,150 @@ TEST(FaceKeepingTest, AMovingFaceIsKeptAsItsGif) {
     EXPECT_FALSE(offered(exporting::kPngMimeType).isEmpty());
 }
 
+class MovingFaceLeavingTest : public ::testing::TestWithParam<LeavingCase> {};
+
+TEST_P(MovingFaceLeavingTest, IsKeptWithTheCaptionsAndSourceOfTheClick) {
+    WiredWindow wired(true);
+    wired.show();
+    const QByteArray source = animation::testing::movingGif({2, 2, 2}, 0);
+    wired.open(source, QStringLiteral("动.gif"));
+    ASSERT_TRUE(waitUntil([&] { return wired.window.findChild<PicturePlayer*>()->moving(); }));
+    wired.controls().caption1TextBox->setText(QStringLiteral("点的时候"));
+    wired.controls().caption2TextBox->setText(QStringLiteral("下面"));
+    const QColor clicked = wired.controls().caption1ColourPicker->colour();
+
+    GetParam().leave(wired);
+    // The GIF is written on a worker: these come before it is done.
+    wired.controls().caption1TextBox->setText(QStringLiteral("后来改的"));
+    wired.controls().caption1ColourPicker->choose(QColor(0, 200, 0));
+    wired.controls().caption2TextBox->clear();
+    ASSERT_TRUE(wired.keptFaces(1));
+    const my_faces::Face face = wired.kept().faces.front();
+    EXPECT_TRUE(face.moving);
+    EXPECT_EQ(face.captions.at(0).text, "点的时候");
+    EXPECT_EQ(face.captions.at(0).argb, clicked.rgba());
+    EXPECT_EQ(face.captions.at(1).text, "下面");
+    EXPECT_EQ(readAll(face.source), source);
+    EXPECT_EQ(face.origin, my_faces::Origin(my_faces::FileOrigin{"动"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MovingFaceLeavingTest,
+    ::testing::Values(LeavingCase{"copy", clickCopy},
+                      LeavingCase{"save_gif",
+                                  [](WiredWindow& wired) {
+                                      wired.output().saveGifTo(
+                                          wired.folder.filePath(QStringLiteral("saved.gif")));
+                                  }}),
+    [](const ::testing::TestParamInfo<LeavingCase>& param) { return param.param.name; });
+
+// A chat box of the test's own: takes a face dropped on it, its GIF once that
+// has arrived when one is announced, as a chat program would.
+class DropTarget : public QWidget {
+public:
+    explicit DropTarget(bool takes) : takes_(takes) { setAcceptDrops(true); }
+
+    // Drops `drag` here as the platform would (the offscreen one has no drag).
+    Qt::DropAction drop(QDrag& drag) {
+        const QMimeData& offered = *drag.mimeData();
+        if (offered.hasFormat(exporting::kGifMimeType) &&
+            !waitUntil([&] { return !offered.data(exporting::kGifMimeType).isEmpty(); })) {
+            return Qt::IgnoreAction;
+        }
+        const QPoint at = rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &offered, Qt::LeftButton, {});
+        QApplication::sendEvent(this, &enter);
+        if (!enter.isAccepted()) {
+            return Qt::IgnoreAction;
+        }
+        QDropEvent dropped(at, Qt::CopyAction, &offered, Qt::LeftButton, {});
+        QApplication::sendEvent(this, &dropped);
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    }
+
+    QByteArray takenGif;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (takes_) {
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    }
+    void dropEvent(QDropEvent* event) override {
+        takenGif = event->mimeData()->data(exporting::kGifMimeType);
+        event->acceptProposedAction();
+    }
+
+private:
+    bool takes_;
+};
+
+struct DragCase {
+    std::string name;
+    bool moving;
+    bool dropTaken;
+};
+
+void PrintTo(const DragCase& dragged, std::ostream* out) {
+    *out << dragged.name;
+}
+
+class DraggedFaceTest : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(DraggedFaceTest, IsKeptWhenTheDropTakesIt) {
+    const DragCase& dragged = GetParam();
+    WiredWindow wired(true);
+    wired.show();
+    if (dragged.moving) {
+        wired.open(animation::testing::movingGif({2, 2, 2}, 0), QStringLiteral("动.gif"));
+        ASSERT_TRUE(waitUntil([&] { return wired.window.findChild<PicturePlayer*>()->moving(); }));
+    } else {
+        wired.open(pngOf(kRed), QStringLiteral("红.png"));
+    }
+    wired.controls().caption1TextBox->setText(QStringLiteral("拖出去"));
+    DropTarget chat(dragged.dropTaken);
+    int drags = 0;
+    wired.window.findChild<PictureDrag*>()->setDragRun([&](QDrag& drag) {
+        ++drags;
+        return chat.drop(drag);
+    });
+
+    // Real pointer input on the picture, past the drag distance.
+    QWindow* handle = wired.window.windowHandle();
+    const QPoint from = wired.controls().pictureFrame->geometry().topLeft() + QPoint(20, 20);
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(40, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(40, 0));
+    ASSERT_EQ(drags, 1);
+
+    if (!dragged.dropTaken) {
+        QTest::qWait(300);  // what a write would take, many times over
+        EXPECT_TRUE(wired.kept().faces.empty());
+        return;
+    }
+    ASSERT_TRUE(wired.keptFaces(1));
+    const my_faces::Face face = wired.kept().faces.front();
+    EXPECT_EQ(face.captions.at(0).text, "拖出去");
+    EXPECT_EQ(face.moving, dragged.moving);
+    if (dragged.moving) {
+        EXPECT_EQ(readAll(face.finished), chat.takenGif);
+    } else {
+        EXPECT_EQ(QImage::fromData(readAll(face.finished)).convertToFormat(QImage::Format_RGB32),
+                  wired.output().finishedPicture());
+    }
+    EXPECT_EQ(wired.kept("拖").faces.size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, DraggedFaceTest,
+                         ::testing::Values(DragCase{"still_taken", false, true},
+                                           DragCase{"still_refused", false, false},
+                                           DragCase{"moving_taken", true, true}),
+                         [](const ::testing::TestParamInfo<DragCase>& param) {
+                             return param.param.name;
+                         });
+
 // "我的表情" open, the library holding one captioned face copied from a red picture.
 class KeptFaceTest : public ::testing::Test {
 protected:
@@ -242,20 +419,7 @@ protected:
         EXPECT_TRUE(wired.keptFaces(1));
     }
 
-    // Opens "我的表情" with Ctrl+E and finds the face by one character.
-    MyFacesWindow& findFace() {
-        wired.window.activateWindow();
-        wired.window.setFocus();
-        QTest::keyClick(&wired.window, Qt::Key_E, Qt::ControlModifier);
-        MyFacesWindow* faces = wired.myFaces();
-        EXPECT_NE(faces, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return faces->isVisible(); }));
-        auto* search = faces->findChild<QLineEdit*>(QStringLiteral("searchBox"));
-        search->setText(QStringLiteral("囧"));
-        auto* list = faces->findChild<QListView*>(QStringLiteral("faceList"));
-        EXPECT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
-        return *faces;
-    }
+    MyFacesWindow& findFace() { return wired.findFace(QStringLiteral("囧")); }
 
     WiredWindow wired;
     QByteArray firstPng;
@@ -282,10 +446,7 @@ TEST_F(KeptFaceTest, EditBringsTheFaceBackAsOneStep) {
     ASSERT_FALSE(wired.controls().boldCheckBox->isChecked());
     const int stepsBefore = wired.steps().index();
 
-    MyFacesWindow& faces = findFace();
-    auto* list = faces.findChild<QListView*>(QStringLiteral("faceList"));
-    list->setCurrentIndex(list->model()->index(0, 0));
-    faces.findChild<QPushButton*>(QStringLiteral("editButton"))->click();
+    wired.editFace(QStringLiteral("囧"));
     ASSERT_TRUE(waitUntil([&] { return wired.shownColour() == kRed; }));
     EXPECT_EQ(wired.controls().caption1TextBox->text(), QStringLiteral("好囧"));
     EXPECT_EQ(wired.controls().caption1ColourPicker->colour(), QColor(0, 0, 255));
@@ -297,6 +458,37 @@ TEST_F(KeptFaceTest, EditBringsTheFaceBackAsOneStep) {
     EXPECT_EQ(wired.controls().caption1TextBox->text(), QStringLiteral("别的"));
     EXPECT_EQ(wired.controls().caption1ColourPicker->colour(), QColor(0, 128, 0));
     EXPECT_FALSE(wired.controls().boldCheckBox->isChecked());
+}
+
+TEST(FaceKeepingTest, EditBringsBackTheFontAndLookTheCaptionWasMadeWith) {
+    WiredWindow wired(true);
+    wired.show();
+    wired.open(pngOf(kRed), QStringLiteral("red.png"));
+    TransparentLabel* caption = wired.controls().caption1;
+    auto& looks = *wired.window.findChild<CaptionLooks*>();
+    const auto style = [&](const QString& text, const QString& family, int outline) {
+        wired.controls().caption1TextBox->setText(text);
+        looks.aimAt(caption);
+        looks.setFontFamily(family);
+        looks.setOutlineWidth(outline);
+    };
+    style(QStringLiteral("宋体的"), QStringLiteral("DejaVu Serif"), 4);
+    const captions::CaptionLook made = caption->look();
+    wired.controls().copyButton->click();
+    ASSERT_TRUE(wired.keptFaces(1));
+    EXPECT_EQ(wired.kept().faces.front().captions.at(0).font, "DejaVu Serif");
+
+    wired.open(pngOf(kGreen), QStringLiteral("green.png"));
+    style(QStringLiteral("别的"), QStringLiteral("DejaVu Sans Mono"), 1);
+    wired.editFace(QStringLiteral("宋体"));
+    ASSERT_TRUE(waitUntil([&] { return wired.shownColour() == kRed; }));
+    EXPECT_EQ(caption->look(), made);
+    // The caption menu shows the look it has again.
+    looks.aimAt(caption);
+    for (const ChoiceAction& width :
+         wired.window.findChild<WindowActions*>()->choicesOf(WindowAction::OutlineWidth)) {
+        EXPECT_EQ(width.action->isChecked(), width.value == 4) << width.value;
+    }
 }
 
 struct OpeningCase {

@@ -78,7 +78,7 @@ TEST_F(OpeningTest, AFreshLibraryIsAtTheLatestVersionWithAWriteAheadLog) {
     Store store = openStore();
     recordOk(store, sampleFace("1", "one", at(1)));
     EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "2");
 }
 
 TEST_F(OpeningTest, ALibraryIsFoundAgainAfterClosing) {
@@ -105,8 +105,35 @@ TEST_F(OpeningTest, AnEmptyOrVersionZeroFileIsMigrated) {
             recordOk(store, sampleFace("1", "one", at(1)));
             EXPECT_EQ(store.counts().faces, 1);
         }
-        EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "1") << setup;
+        EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "2") << setup;
     }
+}
+
+TEST_F(OpeningTest, AVersionOneLibraryKeepsItsFacesWithTheDefaultFont) {
+    std::int64_t id = 0;
+    {
+        Store store = openStore();
+        id = recordOk(store, sampleFace("1", "好囧", at(1)));
+    }
+    // Version 1 had no font columns.
+    ASSERT_EQ(sqlOn(databaseFile(),
+                    "ALTER TABLE faces DROP COLUMN top_font; "
+                    "ALTER TABLE faces DROP COLUMN bottom_font; "
+                    "PRAGMA user_version = 1; PRAGMA user_version"),
+              "1");
+    Store store = openStore();
+    EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "2");
+    const Found found = store.search({.text = "囧"});
+    ASSERT_EQ(found.faces.size(), 1U);
+    EXPECT_EQ(found.faces[0].id, id);
+    SampleFace expected = sampleFace("1", "好囧", at(1));
+    expected.captions[0].font.clear();
+    EXPECT_EQ(found.faces[0].captions, expected.captions);
+
+    const SampleFace later = sampleFace("2", "later", at(2));
+    const std::optional<Face> kept = store.face(recordOk(store, later));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->captions, later.captions);
 }
 
 TEST_F(OpeningTest, TwoLibrariesOpeningOneOldFileMigrateItOnce) {
@@ -144,7 +171,7 @@ TEST_F(OpeningTest, ADatabaseOfANewerVersionIsMovedAsideNotRead) {
     writeDatabaseFile("");
     sqlOn(databaseFile(), "CREATE TABLE future (x); PRAGMA user_version = 99;");
     openMovingAside("newer version");
-    EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqlOn(databaseFile(), "PRAGMA user_version"), "2");
 }
 
 TEST_F(OpeningTest, TwoFilesMovedAsideInOneSecondKeepBoth) {

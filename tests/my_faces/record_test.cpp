@@ -27,7 +27,7 @@ TEST_F(RecordTest, KeepsEverythingAFaceNeedsToBeSentAndEditedAgain) {
     Store store = openStore();
     SampleFace sample = sampleFace("a", "好囧", at(5), CatalogueOrigin{"demo", "42", "熊猫头"});
     sample.finished = bytesOf("GIF89a moving");
-    sample.captions[1] = {"下面", 0x80112233, 30, false, 3, {-5, 7, 0, 1}};
+    sample.captions[1] = {"下面", 0x80112233, 30, false, 3, {-5, 7, 0, 1}, "Noto Serif"};
     const std::int64_t id = recordOk(store, sample);
 
     const std::optional<Face> face = store.face(id);

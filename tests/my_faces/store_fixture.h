@@ -43,8 +43,8 @@ inline SampleFace sampleFace(const std::string& name, const std::string& caption
     face.finished = bytesOf("\x89PNG\r\n\x1a\nfinished " + name);
     face.thumbnail = bytesOf("\x89PNG\r\n\x1a\nthumbnail " + name);
     face.source = bytesOf("\xff\xd8\xff source " + name);
-    face.captions[0] = {caption, 0xffff0000, 24, true, 2, {10, 20, 200, 40}};
-    face.captions[1] = {"", 0xff000000, 18, false, 0, {10, 180, 200, 40}};
+    face.captions[0] = {caption, 0xffff0000, 24, true, 2, {10, 20, 200, 40}, "文泉驿正黑"};
+    face.captions[1] = {"", 0xff000000, 18, false, 0, {10, 180, 200, 40}, ""};
     face.origin = std::move(origin);
     face.when = when;
     return face;

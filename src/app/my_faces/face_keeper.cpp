@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ namespace moxilo::app {
 namespace {
 
 constexpr QSize kThumbnailSize(96, 96);
+constexpr std::size_t kMostLeaving = 16;
 
 my_faces::Moment now() {
     return std::chrono::time_point_cast<std::chrono::milliseconds>(
@@ -44,27 +46,50 @@ FaceKeeper::FaceKeeper(FaceLibrary& library, Sources sources, bool keeping, QObj
     connect(sources_.stage, &pictures::PictureStage::changed, this, &FaceKeeper::stageChanged);
 }
 
-void FaceKeeper::keep(const QImage& still, const QByteArray& gif) {
+FaceKeeper::Leaving FaceKeeper::leavingNow(quint64 number) const {
+    const pictures::ShownPicture& shown = sources_.stage->shown();
+    Leaving leaving{.number = number,
+                    .captions = {},
+                    .source = shown.bytes,
+                    .sourcePicture = shown.picture,
+                    .origin = originOfShown()};
+    for (std::size_t index = 0; index < leaving.captions.size(); ++index) {
+        leaving.captions.at(index) =
+            keptCaption(captionStateOf(sources_.captions.at(index), *sources_.bold));
+    }
+    return leaving;
+}
+
+void FaceKeeper::takeLeaving(quint64 leaving) {
     if (!keeping_) {
         return;
     }
-    const pictures::ShownPicture& shown = sources_.stage->shown();
-    my_faces::Captions captions;
-    for (std::size_t index = 0; index < captions.size(); ++index) {
-        captions.at(index) =
-            keptCaption(captionStateOf(sources_.captions.at(index), *sources_.bold));
+    if (leaving_.size() == kMostLeaving) {
+        leaving_.pop_front();
+    }
+    leaving_.push_back(leavingNow(leaving));
+}
+
+void FaceKeeper::keep(const QImage& still, const QByteArray& gif, quint64 leaving) {
+    if (!keeping_) {
+        return;
+    }
+    const auto taken = std::ranges::find(leaving_, leaving, &Leaving::number);
+    // One forgotten among too many on their way is kept as it is now.
+    const Leaving made = taken == leaving_.end() ? leavingNow(leaving) : *taken;
+    if (taken != leaving_.end()) {
+        leaving_.erase(taken);
     }
     // Only shared pictures and bytes are taken here; they are encoded on the worker.
-    library_.record([still, gif, source = shown.bytes, sourcePicture = shown.picture, captions,
-                     origin = originOfShown(), when = now()] {
+    library_.record([still, gif, made, when = now()] {
         const QImage face = still.isNull() ? QImage::fromData(gif, "GIF") : still;
         return FaceToKeep{
             .finished = gif.isEmpty() ? pngOf(still) : gif,
             .thumbnail =
                 pngOf(face.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
-            .source = source.isEmpty() ? pngOf(sourcePicture) : source,
-            .captions = captions,
-            .origin = origin,
+            .source = made.source.isEmpty() ? pngOf(made.sourcePicture) : made.source,
+            .captions = made.captions,
+            .origin = made.origin,
             .when = when,
         };
     });

@@ -8,8 +8,8 @@
 namespace moxilo::app {
 namespace {
 
-// The look's number: the outline's RGB in the low 24 bits, its width in the
-// next 4 (the widest outline offered is 8 pixels), the shadow above them.
+// The look's number (the font family is kept beside it): the outline's RGB in the low 24 bits, its
+// width in the next 4 (the widest outline offered is 8 pixels), the shadow above them.
 constexpr int kWidthShift = 24;
 constexpr std::uint32_t kWidthMask = 0xf;
 constexpr std::uint32_t kShadowBit = std::uint32_t{1} << 28;
@@ -21,9 +21,10 @@ int lookNumber(const captions::CaptionLook& look) {
     return static_cast<int>(number);
 }
 
-captions::CaptionLook lookOf(int kept) {
+captions::CaptionLook lookOf(int kept, const std::string& font) {
     const auto number = static_cast<std::uint32_t>(kept);
     captions::CaptionLook look;
+    look.fontFamily = QString::fromStdString(font);
     look.outlineColour = QColor::fromRgb(number & RGB_MASK);
     look.outlineWidth = static_cast<int>((number >> kWidthShift) & kWidthMask);
     look.shadow = (number & kShadowBit) != 0;
@@ -38,7 +39,8 @@ my_faces::CaptionState keptCaption(const CaptionState& state) {
             .size = state.fontHeight,
             .bold = state.bold,
             .look = lookNumber(state.look),
-            .place = {state.place.x(), state.place.y(), state.place.width(), state.place.height()}};
+            .place = {state.place.x(), state.place.y(), state.place.width(), state.place.height()},
+            .font = state.look.fontFamily.toStdString()};
 }
 
 CaptionState shownCaption(const my_faces::CaptionState& kept) {
@@ -46,7 +48,7 @@ CaptionState shownCaption(const my_faces::CaptionState& kept) {
             .colour = QColor::fromRgba(kept.argb),
             .fontHeight = kept.size,
             .bold = kept.bold,
-            .look = lookOf(kept.look),
+            .look = lookOf(kept.look, kept.font),
             .place = QRect(kept.place.x, kept.place.y, kept.place.width, kept.place.height)};
 }
 

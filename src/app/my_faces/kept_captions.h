@@ -1,8 +1,7 @@
 #pragma once
 // A caption's state as the window holds it and as the library keeps it. The
-// library keeps a look as one number: the outline's colour and width and the
-// shadow, packed; the font family is not kept, so an edited face shows the
-// caption's own face.
+// library keeps a look as one number (the outline's colour and width and the
+// shadow, packed) and the font family's name beside it.
 
 #include "editing/caption_state.h"
 #include "moxilo/my_faces/face.h"

@@ -24,7 +24,10 @@ constexpr int kDragPixmapWidth = 140;  // half the picture: the pointer stays in
 }  // namespace
 
 PictureDrag::PictureDrag(PictureOutput& output, PictureBox* pictureBox)
-    : QObject(&output), output_(output), pictureBox_(pictureBox) {
+    : QObject(&output),
+      output_(output),
+      pictureBox_(pictureBox),
+      run_([](QDrag& drag) { return drag.exec(Qt::CopyAction); }) {
     pictureBox_->installEventFilter(this);
 }
 
@@ -58,6 +61,7 @@ bool PictureDrag::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 void PictureDrag::startDrag() {
+    const quint64 leaving = output_.startLeaving();
     const QImage picture = output_.finishedPicture();
     // A folder of its own for each drag: a receiver may still be copying an earlier file.
     const QString folder = output_.nextOutgoingFolder();
@@ -94,13 +98,13 @@ void PictureDrag::startDrag() {
         QPixmap::fromImage(picture.scaledToWidth(kDragPixmapWidth, Qt::SmoothTransformation)));
     drag->setHotSpot(QPoint(kDragPixmapWidth / 2, kDragPixmapWidth / 2));
     drag->setMimeData(offered.release());
-    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    const Qt::DropAction done = run_(*drag);
     if (!drag.isNull()) {
         drag->deleteLater();
     }
     // What the drop took: the animation when it had arrived, else the still.
     if (done != Qt::IgnoreAction) {
-        emit pictureLeft(picture, *gifTaken);
+        emit pictureLeft(picture, *gifTaken, leaving);
     }
 }
 

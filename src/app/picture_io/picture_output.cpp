@@ -105,21 +105,27 @@ bool PictureOutput::exportAnimation(std::function<void(const ExportedGif&)> done
            gifExports_->handOut(stage_.movingGif(), playedFrames(), frameLayers(), std::move(done));
 }
 
+quint64 PictureOutput::startLeaving() {
+    emit pictureLeaving(++leavings_);
+    return leavings_;
+}
+
 void PictureOutput::copy() {
+    const quint64 leaving = startLeaving();
     const QImage still = finishedPicture();
     const bool copied = exporting::copyToClipboard(still, *QGuiApplication::clipboard());
     if (copied && !moving()) {
-        emit pictureLeft(still, {});
+        emit pictureLeft(still, {}, leaving);
     }
     const bool onItsWay =
-        exportAnimation([this, still, name = pictureName()](const ExportedGif& exported) {
+        exportAnimation([this, still, name = pictureName(), leaving](const ExportedGif& exported) {
             if (exported.bytes.isEmpty()) {
                 emit failed({Operation::copy, gifReason(exported.outcome)});
                 return;
             }
             copyFinished(still, exported.bytes, name);
             emit gifWritten();
-            emit pictureLeft(still, exported.bytes);
+            emit pictureLeft(still, exported.bytes, leaving);
         });
     if (moving() && !onItsWay) {
         emit failed({Operation::copy, GifExports::noWorkerReason()});
@@ -142,15 +148,16 @@ void PictureOutput::saveGifTo(const QString& path) {
         emit failed({Operation::save, QStringLiteral("图片不是动图")});
         return;
     }
+    const quint64 leaving = startLeaving();
     const bool started = gifExports_->save(stage_.movingGif(), playedFrames(), frameLayers(),
-                                           [this, path](const ExportedGif& exported) {
+                                           [this, path, leaving](const ExportedGif& exported) {
                                                const QString failure =
                                                    exported.bytes.isEmpty()
                                                        ? gifReason(exported.outcome)
                                                        : exporting::saveBytes(path, exported.bytes);
                                                if (failure.isEmpty()) {
                                                    emit gifWritten();
-                                                   emit pictureLeft({}, exported.bytes);
+                                                   emit pictureLeft({}, exported.bytes, leaving);
                                                } else {
                                                    emit failed({Operation::save, failure});
                                                }
@@ -161,6 +168,7 @@ void PictureOutput::saveGifTo(const QString& path) {
 }
 
 bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat chosen) {
+    const quint64 leaving = startLeaving();
     const QImage picture = finishedPicture();
     const QString failure =
         exporting::savePicture(picture, exporting::pictureFileTarget(path, chosen));
@@ -168,7 +176,7 @@ bool PictureOutput::saveTo(const QString& path, exporting::PictureFileFormat cho
         emit failed({Operation::save, failure});
         return false;
     }
-    emit pictureLeft(picture, {});
+    emit pictureLeft(picture, {}, leaving);
     return true;
 }
 

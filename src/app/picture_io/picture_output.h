@@ -63,6 +63,9 @@ public:
     bool exportAnimation(std::function<void(const ExportedGif&)> done);
     // A new folder for the next file to go out; empty when none can be made.
     [[nodiscard]] QString nextOutgoingFolder() { return outgoing_.next(); }
+    // A finished picture starts to leave: says so by `pictureLeaving` and
+    // returns the number its `pictureLeft` will carry.
+    quint64 startLeaving();
 
     // A picture that moves is copied still at once, then as the animation
     // once that is written.
@@ -82,9 +85,13 @@ signals:
     void failed(const Failure& failure);
     // An animated GIF was written out (copied or saved).
     void gifWritten();
-    // The finished picture went out, copied or saved: `still` as it showed
-    // (null for a GIF saved), and `gif` when it moves.
-    void pictureLeft(const QImage& still, const QByteArray& gif);
+    // A finished picture starts to leave (copied, saved or dragged), made of
+    // what shows now; a GIF may take a while, and the window may change meanwhile.
+    void pictureLeaving(quint64 leaving);
+    // The finished picture started by `leaving` went out, copied or saved:
+    // `still` as it showed (null for a GIF saved), and `gif` when it moves.
+    // Nothing follows a leaving whose GIF was overtaken or failed.
+    void pictureLeft(const QImage& still, const QByteArray& gif, quint64 leaving);
     // How far the GIF being written has come.
     void progressed(int framesDone, int frameTotal);
 
@@ -101,6 +108,7 @@ private:
     // Files that go out (dragged, or copied as an animation) live here as long as the program.
     exporting::OutgoingFolder outgoing_;
     GifExports* gifExports_;  // none: no animated GIF goes out
+    quint64 leavings_ = 0;
 };
 
 }  // namespace moxilo::app

@@ -156,6 +156,9 @@ void wireMyFaces(MainWindow& window, const FacesWiring& wiring, const catalogue:
                                   {styledCaptions(controls), controls.boldCheckBox, parts.stage,
                                    controls.catalogueList, site.root()},
                                   keeping.keep && !keeping.folder.empty(), &window);
+    // What made a face is taken when it starts to leave, not when its GIF is done.
+    QObject::connect(parts.output, &PictureOutput::pictureLeaving, keeper,
+                     &FaceKeeper::takeLeaving);
     QObject::connect(parts.output, &PictureOutput::pictureLeft, keeper, &FaceKeeper::keep);
     QObject::connect(parts.drag, &PictureDrag::pictureLeft, keeper, &FaceKeeper::keep);
     QObject::connect(wiring.browser, &CatalogueBrowser::rowsShown, keeper,

@@ -30,6 +30,7 @@ struct CaptionState {
     bool bold = false;
     int look = 0;  // the caption look's number, as the app counts them
     Place place;
+    std::string font;  // the font family, UTF-8; empty for the default one
     friend bool operator==(const CaptionState&, const CaptionState&) = default;
 };
 
