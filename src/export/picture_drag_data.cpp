@@ -1,9 +1,9 @@
 #include "moxilo/export/picture_drag_data.h"
 
-#include <QBuffer>
 #include <QUrl>
 
 #include "moxilo/export/outgoing_folder.h"
+#include "moxilo/export/png_bytes.h"
 
 namespace moxilo::exporting {
 
@@ -30,10 +30,8 @@ std::unique_ptr<PictureDragData> pictureDragData(const QImage& picture, const QS
     if (picture.isNull()) {
         return nullptr;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG")) {
+    const QByteArray png = pngBytes(picture);
+    if (png.isEmpty()) {
         return nullptr;
     }
     auto offered = std::make_unique<PictureDragData>();

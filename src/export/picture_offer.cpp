@@ -1,11 +1,11 @@
 #include "picture_offer.h"
 
-#include <QBuffer>
 #include <QUrl>
 
 #include <utility>
 
 #include "moxilo/export/picture_copy.h"
+#include "moxilo/export/png_bytes.h"
 
 namespace moxilo::exporting {
 
@@ -46,11 +46,7 @@ QVariant PictureOffer::retrieveData(const QString& mimeType, QMetaType type) con
     if (mimeType == QLatin1StringView(kPngMimeType)) {
         if (png_.isEmpty()) {
             // As the platform would encode the picture for image/png itself.
-            QBuffer buffer(&png_);
-            buffer.open(QIODevice::WriteOnly);
-            if (!picture_.save(&buffer, "PNG")) {
-                png_.clear();
-            }
+            png_ = pngBytes(picture_);
         }
         return png_;
     }

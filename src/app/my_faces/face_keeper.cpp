@@ -1,6 +1,5 @@
 #include "my_faces/face_keeper.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "editing/caption_state.h"
+#include "moxilo/export/png_bytes.h"
 #include "my_faces/face_library.h"
 #include "my_faces/kept_captions.h"
 #include "widgets/catalogue_list.h"
@@ -22,17 +22,6 @@ constexpr std::size_t kMostLeaving = 16;
 my_faces::Moment now() {
     return std::chrono::time_point_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now());
-}
-
-// As the clipboard's offer encodes a picture for image/png.
-QByteArray pngOf(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG")) {
-        return {};
-    }
-    return bytes;
 }
 
 std::string utf8Of(std::u16string_view text) {
@@ -84,10 +73,10 @@ void FaceKeeper::keep(const QImage& still, const QByteArray& gif, quint64 leavin
     library_.record([still, gif, made, when = now()] {
         const QImage face = still.isNull() ? QImage::fromData(gif, "GIF") : still;
         return FaceToKeep{
-            .finished = gif.isEmpty() ? pngOf(still) : gif,
-            .thumbnail =
-                pngOf(face.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
-            .source = made.source.isEmpty() ? pngOf(made.sourcePicture) : made.source,
+            .finished = gif.isEmpty() ? exporting::pngBytes(still) : gif,
+            .thumbnail = exporting::pngBytes(
+                face.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
+            .source = made.source.isEmpty() ? exporting::pngBytes(made.sourcePicture) : made.source,
             .captions = made.captions,
             .origin = made.origin,
             .when = when,
